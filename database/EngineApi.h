@@ -1,0 +1,97 @@
+#pragma once
+// The contract between the embedded engine's SQL core (driver, dialect, blocks) and its server side
+// (schema, host packages, site procedures, job queue, demo data).
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+
+struct sqlite3;
+class QSqlDatabase;
+
+namespace korva::engine {
+
+/// Name under which the driver is registered with Qt SQL.
+inline constexpr const char* DriverName = "KORVASQLITE";
+
+/// Schemas of the host system; each is one attached file of a database folder.
+inline const QStringList Schemas = {"KORVA", "KORVA_MAT", "KORVA_FIS", "KORVA_PEC", "KORVA_PCP"};
+
+/// An error worded the way Oracle words it ("ORA-20001: ..."); the driver reports its text unchanged.
+class OracleError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One connection's state: the SQLite handle, Oracle's USER, package variables, the server clock.
+class Session {
+public:
+    virtual ~Session() = default;
+    virtual sqlite3* handle() const = 0;
+    /// Oracle's USER: the connection's user name, upper case.
+    virtual QString user() const = 0;
+    /// Package state kept per session, e.g. "KORVA.PKG_KORVA.EMPRESA".
+    virtual QVariant value(const QString& key) const = 0;
+    virtual void setValue(const QString& key, const QVariant& value) = 0;
+    /// SYSDATE: the local clock plus the database's clock offset, as a date-time.
+    virtual QDateTime sysdate() const = 0;
+
+    /// SQLite-dialect access for C++ packages; positional '?' parameters. Errors raise OracleError.
+    virtual QList<QVariantList> select(const QString& sql, const QVariantList& params = {}) = 0;
+    virtual void exec(const QString& sql, const QVariantList& params = {}) = 0;
+    virtual qint64 lastInsertRowId() const = 0;
+
+    /// Oracle dialect, as the library sends it: one statement or an anonymous block, binds by name.
+    virtual void execOracle(const QString& sql, const QVariantMap& binds = {}) = 0;
+};
+
+/// Stored dates are days since 1899-12-30 as floating point, so Oracle date arithmetic works unchanged.
+double toDays(const QDateTime& dateTime);
+QDateTime fromDays(double days);
+
+/// A stored procedure implemented in C++; arguments arrive positionally, already evaluated.
+using Procedure = std::function<void(Session&, const QVariantList& args)>;
+/// A package function usable in SQL expressions, with or without parentheses.
+using Function = std::function<QVariant(Session&, const QVariantList& args)>;
+
+struct ProcedureDef {
+    QString name; ///< qualified, e.g. "KORVA.PKG_KORVA.SET_EMPRESA" (compared without regard to case)
+    int minArgs = 0;
+    int maxArgs = 0;
+    Procedure body;
+};
+
+struct FunctionDef {
+    QString name; ///< qualified, e.g. "KORVA.PKG_KORVA.GET_EMPRESA"
+    int minArgs = 0;
+    int maxArgs = 0;
+    Function body;
+};
+
+void registerProcedure(ProcedureDef def);
+void registerFunction(FunctionDef def);
+
+/// Finds procedures not registered in C++ (site procedures kept in the dictionary); nullopt when unknown.
+using ProcedureResolver = std::function<std::optional<ProcedureDef>(Session&, const QString& name)>;
+void setProcedureResolver(ProcedureResolver resolver);
+
+/// Registers the driver in-process (idempotent) and the host packages with it.
+void registerDriver();
+/// Registers the host system's packages (server side; called once by registerDriver()).
+void registerHostPackages();
+
+/// The session behind an open KORVASQLITE connection; throws when the connection is not ours.
+Session& sessionOf(const QSqlDatabase& db);
+
+/// Creates a database folder with the schema and, optionally, the demo data. Refuses an existing
+/// database unless force is set.
+void createDatabase(const QString& folder, bool demo, bool force = false);
+
+/// Runs the due jobs of DBA_JOBS once; returns a line per job run ("JOB 3 ok", "JOB 4 failed: ...").
+QStringList runDueJobs(QSqlDatabase& db, const QDateTime& now);
+
+} // namespace korva::engine
