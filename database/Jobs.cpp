@@ -1,0 +1,153 @@
+#include "database/Jobs.h"
+
+#include "database/ServerSql.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace korva::engine::jobs {
+namespace {
+
+using server::raise;
+
+struct Job {
+    qint64 number = 0;
+    QString what;
+    QString interval;
+    int failures = 0;
+};
+
+struct Outcome {
+    std::optional<QString> error; ///< the run's message when it failed
+    bool broken = false;          ///< the failure was the one that broke the job
+};
+
+std::optional<Job> find(Session& session, qint64 number) {
+    const auto rows = session.select(
+        "SELECT JOB, WHAT, INTERVAL, COALESCE(FAILURES, 0) FROM DBA_JOBS WHERE JOB = ?", {number});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& row = rows.first();
+    return Job{row[0].toLongLong(), row[1].toString(), row[2].toString(), row[3].toInt()};
+}
+
+// Failed runs are retried after 1, 2, 4, ... minutes, never later than a day after the failure.
+double retryMinutes(int failures) {
+    return std::min(std::ldexp(1.0, failures - 1), 1440.0);
+}
+
+// The interval is an Oracle date expression evaluated after the run; a job without one runs once.
+void recordSuccess(Session& session, const Job& job, double startDays, double seconds) {
+    if (job.interval.trimmed().isEmpty()) {
+        session.exec("DELETE FROM DBA_JOBS WHERE JOB = ?", {job.number});
+        return;
+    }
+    session.exec("UPDATE DBA_JOBS SET LAST_DATE = ?, THIS_DATE = NULL, FAILURES = 0, BROKEN = 'N', "
+                 "TOTAL_TIME = COALESCE(TOTAL_TIME, 0) + ? WHERE JOB = ?",
+                 {startDays, seconds, job.number});
+    session.execOracle("UPDATE DBA_JOBS SET NEXT_DATE = " + job.interval + " WHERE JOB = :JOB",
+                       {{"JOB", job.number}});
+}
+
+bool recordFailure(Session& session, const Job& job) {
+    const int failures = job.failures + 1;
+    const bool broken = failures >= MaxFailures;
+    const double next =
+        broken ? brokenNextDate() : toDays(session.sysdate()) + retryMinutes(failures) / (24.0 * 60.0);
+    session.exec(
+        "UPDATE DBA_JOBS SET THIS_DATE = NULL, FAILURES = ?, BROKEN = ?, NEXT_DATE = ? WHERE JOB = ?",
+        {failures, broken ? "Y" : "N", next, job.number});
+    return broken;
+}
+
+// Runs the job in the calling session; its WHAT is one anonymous block, so a failed run leaves nothing.
+Outcome execute(Session& session, const Job& job) {
+    const double start = toDays(session.sysdate());
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        session.execOracle(job.what);
+        recordSuccess(session, job, start, timer.elapsed() / 1000.0);
+        return {};
+    } catch (const std::exception& error) {
+        const bool broken = recordFailure(session, job);
+        return {QString::fromUtf8(error.what()), broken};
+    }
+}
+
+Job existing(Session& session, qint64 number) {
+    const std::optional<Job> job = find(session, number);
+    if (!job)
+        raise(23421, QStringLiteral("job number %1 is not a job in the job queue").arg(number));
+    return *job;
+}
+
+} // namespace
+
+double brokenNextDate() {
+    return toDays(QDateTime(QDate(4000, 1, 1), QTime(0, 0)));
+}
+
+void create(Session& session, qint64 job, double nextDays, const QString& interval, const QString& what) {
+    if (find(session, job))
+        raise(1,
+              QStringLiteral("unique constraint (SYS.I_JOB_JOB) violated: job %1 already exists").arg(job));
+    if (what.trimmed().isEmpty())
+        raise(23481, QStringLiteral("job %1 has no PL/SQL text to run").arg(job));
+    const QString user = session.user();
+    session.exec("INSERT INTO DBA_JOBS (JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
+                 "BROKEN, FAILURES, TOTAL_TIME) VALUES (?, ?, ?, ?, ?, ?, ?, 'N', 0, 0)",
+                 {job, user, user, user, nextDays, interval, what});
+    // A wrong interval would only show after the first run; evaluating it now refuses it at once.
+    if (!interval.trimmed().isEmpty())
+        session.execOracle("UPDATE DBA_JOBS SET FAILURES = FAILURES WHERE JOB = :JOB AND (" + interval +
+                               ") IS NOT NULL",
+                           {{"JOB", job}});
+}
+
+void drop(Session& session, qint64 job) {
+    existing(session, job);
+    session.exec("DELETE FROM DBA_JOBS WHERE JOB = ?", {job});
+}
+
+void runNow(Session& session, qint64 job) {
+    const Outcome outcome = execute(session, existing(session, job));
+    if (outcome.error)
+        throw OracleError(outcome.error->toStdString());
+}
+
+QStringList runDue(Session& session, const QDateTime& now) {
+    const auto due = session.select(
+        "SELECT JOB FROM DBA_JOBS WHERE BROKEN = 'N' AND NEXT_DATE <= ? ORDER BY NEXT_DATE, JOB",
+        {toDays(now)});
+    QStringList lines;
+    for (const QVariantList& row : due) {
+        // An earlier job of this round may have dropped this one.
+        const std::optional<Job> job = find(session, row.first().toLongLong());
+        if (!job)
+            continue;
+        const Outcome outcome = execute(session, *job);
+        QString line = QStringLiteral("JOB %1 ").arg(job->number);
+        if (!outcome.error)
+            line += QStringLiteral("ok");
+        else
+            line += QStringLiteral("failed: %1%2")
+                        .arg(*outcome.error,
+                             outcome.broken ? QStringLiteral(" (broken after %1 failures)").arg(MaxFailures)
+                                            : QString());
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace korva::engine::jobs
+
+namespace korva::engine {
+
+QStringList runDueJobs(QSqlDatabase& db, const QDateTime& now) {
+    return jobs::runDue(sessionOf(db), now);
+}
+
+} // namespace korva::engine

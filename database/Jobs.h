@@ -1,0 +1,26 @@
+#pragma once
+// The job queue behind DBA_JOBS: create, drop and run jobs the way DBMS_JOB does.
+
+#include "database/EngineApi.h"
+
+namespace korva::engine::jobs {
+
+/// Failures after which a job is marked broken, as Oracle does.
+inline constexpr int MaxFailures = 16;
+
+/// NEXT_DATE of a broken job: the first day of the year 4000, as DBMS_JOB sets it.
+double brokenNextDate();
+
+/// Adds job `job`; raises ORA-00001 when the number is taken. The interval is checked by evaluating it.
+void create(Session& session, qint64 job, double nextDays, const QString& interval, const QString& what);
+
+/// Removes job `job`; raises ORA-23421 when there is none.
+void drop(Session& session, qint64 job);
+
+/// Runs job `job` now, broken or not, records the outcome and raises the run's error when it failed.
+void runNow(Session& session, qint64 job);
+
+/// Runs the jobs due at `now` that are not broken; one line per job run.
+QStringList runDue(Session& session, const QDateTime& now);
+
+} // namespace korva::engine::jobs

@@ -1,0 +1,19 @@
+#pragma once
+// Tables of the host system in the embedded engine: the dictionary (main file) and the five schemas.
+
+#include <QStringList>
+
+namespace korva::engine {
+
+class Session;
+
+namespace schema {
+
+/// Every CREATE statement of a new database, SQLite dialect, in dependency order (idempotent).
+QStringList createStatements();
+
+/// Creates the tables and fills the base rows every database needs (known error texts).
+void create(Session& session);
+
+} // namespace schema
+} // namespace korva::engine

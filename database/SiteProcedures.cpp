@@ -1,0 +1,128 @@
+#include "database/SiteProcedures.h"
+
+#include "database/ServerSql.h"
+
+#include <QRegularExpression>
+
+namespace korva::engine::site {
+namespace {
+
+using server::raise;
+
+// Oracle's limit on nested calls; a procedure that calls itself ends here instead of in a stack overflow.
+constexpr int MaxDepth = 50;
+const QString DepthKey = QStringLiteral("SITE_PROCEDURES.DEPTH");
+
+class DepthGuard {
+public:
+    explicit DepthGuard(Session& session) : m_session(session) {
+        const int depth = session.value(DepthKey).toInt() + 1;
+        if (depth > MaxDepth)
+            raise(36, QStringLiteral("maximum number of recursive SQL levels (%1) exceeded").arg(MaxDepth));
+        session.setValue(DepthKey, depth);
+    }
+    ~DepthGuard() { m_session.setValue(DepthKey, m_session.value(DepthKey).toInt() - 1); }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+
+private:
+    Session& m_session;
+};
+
+// Splits on commas that are not inside a quoted literal.
+QStringList splitTopLevel(const QString& text) {
+    QStringList parts;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : text) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (c == u',' && !quoted) {
+            parts << current.trimmed();
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    if (!current.trimmed().isEmpty() || !parts.isEmpty())
+        parts << current.trimmed();
+    return parts;
+}
+
+QVariant literal(const QString& text, const QString& procedure) {
+    const QString value = text.trimmed();
+    if (value.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return {};
+    if (value.size() >= 2 && value.startsWith(u'\'') && value.endsWith(u'\''))
+        return value.mid(1, value.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+    bool numeric = false;
+    const double number = value.toDouble(&numeric);
+    if (!numeric)
+        raise(6550, QStringLiteral("invalid default value %1 in the parameters of %2").arg(value, procedure));
+    return number;
+}
+
+Parameter parameter(const QString& declaration, const QString& procedure) {
+    static const QRegularExpression shape(
+        QStringLiteral(R"(^([A-Za-z][A-Za-z0-9_$#]*)(.*?)(?:(?:\s+DEFAULT\s+|\s*:=\s*)(.+))?$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = shape.match(declaration);
+    if (!match.hasMatch())
+        raise(6550, QStringLiteral("invalid parameter declaration '%1' of %2").arg(declaration, procedure));
+    Parameter result{match.captured(1).toUpper(), match.hasCaptured(3), {}};
+    if (result.hasDefault)
+        result.defaultValue = literal(match.captured(3), procedure);
+    return result;
+}
+
+QString blockOf(const QString& body) {
+    static const QRegularExpression startsWithBegin(QStringLiteral(R"(^\s*BEGIN\b)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    return startsWithBegin.match(body).hasMatch() ? body : QStringLiteral("BEGIN\n%1\nEND;").arg(body);
+}
+
+ProcedureDef definition(const QString& name, const QString& parameterText, const QString& body) {
+    const QList<Parameter> parameters = parseParameters(parameterText);
+    const auto required =
+        std::count_if(parameters.begin(), parameters.end(), [](const Parameter& p) { return !p.hasDefault; });
+    const QString block = blockOf(body);
+    auto run = [parameters, block](Session& session, const QVariantList& args) {
+        QVariantMap binds;
+        for (qsizetype i = 0; i < parameters.size(); ++i)
+            binds.insert(parameters[i].name, i < args.size() ? args[i] : parameters[i].defaultValue);
+        DepthGuard depth(session);
+        session.execOracle(block, binds);
+    };
+    return ProcedureDef{name, int(required), int(parameters.size()), run};
+}
+
+} // namespace
+
+QList<Parameter> parseParameters(const QString& text) {
+    QList<Parameter> parameters;
+    for (const QString& declaration : splitTopLevel(text))
+        parameters << parameter(declaration, text);
+    return parameters;
+}
+
+void define(Session& session, const QString& name, const QString& parameters, const QString& body) {
+    parseParameters(parameters); // refuses a list that could never be called
+    session.exec("INSERT OR REPLACE INTO SITE_PROCEDURES (NAME, PARAMETERS, BODY) VALUES (?, ?, ?)",
+                 {name.trimmed().toUpper(), parameters, body});
+}
+
+// An unqualified name finds the one stored procedure of that name in any schema, as a public synonym would.
+std::optional<ProcedureDef> resolve(Session& session, const QString& name) {
+    const QString wanted = name.trimmed().toUpper();
+    auto rows = session.select("SELECT NAME, PARAMETERS, BODY FROM SITE_PROCEDURES WHERE NAME = ?", {wanted});
+    if (rows.isEmpty() && !wanted.contains(u'.'))
+        rows =
+            session.select("SELECT NAME, PARAMETERS, BODY FROM SITE_PROCEDURES WHERE NAME LIKE ? ESCAPE '\\'",
+                           {"%." + QString(wanted).replace("_", "\\_")});
+    if (rows.size() != 1)
+        return std::nullopt;
+    const QVariantList& row = rows.first();
+    return definition(row[0].toString(), row[1].toString(), row[2].toString());
+}
+
+} // namespace korva::engine::site
