@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -30,6 +31,7 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 
 constexpr int SignificantDigits = 15;
 constexpr double ExponentFormFrom = 1e15;
+constexpr double PlainFormFrom = 1e-4;
 constexpr int LongestNumber = 32;
 constexpr int LongestEscape = 6;
 
@@ -104,6 +106,15 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
+/// Digits of a plain decimal text, without sign, leading zeros and point.
+int significantDigits(const char* p, const char* end) {
+    if (*p == '-')
+        ++p;
+    while (p < end && (*p == '0' || *p == '.'))
+        ++p;
+    return static_cast<int>(end - p) - (std::find(p, end, '.') != end);
+}
+
 /// Writes at most LongestNumber characters.
 char* formatNumber(double value, char* p) {
     if (!std::isfinite(value)) {
@@ -114,8 +125,17 @@ char* formatNumber(double value, char* p) {
         *p = '0';
         return p + 1;
     }
-    if (std::abs(value) < ExponentFormFrom && value == std::trunc(value))
-        return std::to_chars(p, p + LongestNumber, static_cast<long long>(value)).ptr;
+    const double magnitude = std::abs(value);
+    if (magnitude < ExponentFormFrom) {
+        if (value == std::trunc(value))
+            return std::to_chars(p, p + LongestNumber, static_cast<long long>(value)).ptr;
+        // Most values of a data set have a short round-trip form, which is then the answer as it stands.
+        if (magnitude >= PlainFormFrom) {
+            char* end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed).ptr;
+            if (significantDigits(p, end) <= SignificantDigits)
+                return end;
+        }
+    }
     return layout(roundedDecimal(value), p);
 }
 
@@ -129,58 +149,74 @@ template <typename Integer> char* formatInteger(Integer value, char* p) {
     return formatNumber(static_cast<double>(value), p);
 }
 
-/// Writes straight into the output buffer, growing it geometrically; the slack is cut at the end.
+/// Writes straight into the output buffer through a cursor, growing the buffer geometrically; the
+/// slack is cut when the writer goes.
 template <typename Buffer> class Writer {
 public:
-    explicit Writer(Buffer& out) : out_(out), pos_(static_cast<size_t>(out.size())) {}
-    ~Writer() { out_.resize(pos_); }
+    explicit Writer(Buffer& out) : out_(out) {
+        const size_t used = static_cast<size_t>(out.size());
+        out_.resize(used + 4096);
+        remap(used);
+    }
+    ~Writer() { out_.resize(cur_ - begin_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
     void value(const Json& v, int level) {
         switch (v.type()) {
         case Json::value_t::object:
-            object(v.get_ref<const Json::object_t&>(), level);
-            break;
+            return object(*v.get_ptr<const Json::object_t*>(), level);
         case Json::value_t::array:
-            array(v.get_ref<const Json::array_t&>(), level);
-            break;
+            return array(*v.get_ptr<const Json::array_t*>(), level);
         case Json::value_t::string:
-            string(v.get_ref<const Json::string_t&>());
-            break;
+            return string(*v.get_ptr<const Json::string_t*>());
         case Json::value_t::number_integer:
-            commit(formatInteger(v.get<Json::number_integer_t>(), room(LongestNumber)));
-            break;
+            cur_ = formatInteger(*v.get_ptr<const Json::number_integer_t*>(), room(LongestNumber));
+            return;
         case Json::value_t::number_unsigned:
-            commit(formatInteger(v.get<Json::number_unsigned_t>(), room(LongestNumber)));
-            break;
+            cur_ = formatInteger(*v.get_ptr<const Json::number_unsigned_t*>(), room(LongestNumber));
+            return;
         case Json::value_t::number_float:
-            number(v.get<Json::number_float_t>());
-            break;
+            return number(*v.get_ptr<const Json::number_float_t*>());
         case Json::value_t::boolean:
-            v.get<bool>() ? raw("true", 4) : raw("false", 5);
-            break;
+            return *v.get_ptr<const bool*>() ? raw("true", 4) : raw("false", 5);
         default: // null, and the binary and discarded kinds JSON text cannot hold
-            raw("null", 4);
+            return raw("null", 4);
         }
     }
 
-    void string(std::string_view s) {
-        char* p = room(s.size() * LongestEscape + 2);
+    void string(std::string_view s) { cur_ = writeString(room(maxStringLength(s)), s); }
+    void number(double d) { cur_ = formatNumber(d, room(LongestNumber)); }
+
+private:
+    static size_t maxStringLength(std::string_view s) { return s.size() * LongestEscape + 2; }
+
+    // Eight bytes at a time while none of them needs an escape (field names and values are mostly
+    // plain), then byte by byte up to the next plain block.
+    static char* writeString(char* p, std::string_view s) {
         *p++ = '"';
         const char* in = s.data();
         const char* const end = in + s.size();
         while (in < end) {
-            const char* run = in;
-            while (in < end && !Escapes[static_cast<unsigned char>(*in)])
-                ++in;
-            p = writeDigits(run, static_cast<int>(in - run), p);
-            if (in == end)
-                break;
+            if (end - in >= 8) {
+                std::uint64_t block;
+                std::memcpy(&block, in, 8);
+                if (!needsEscape(block)) {
+                    std::memcpy(p, &block, 8);
+                    p += 8;
+                    in += 8;
+                    continue;
+                }
+            }
             const auto c = static_cast<unsigned char>(*in++);
+            const char escape = Escapes[c];
+            if (!escape) {
+                *p++ = static_cast<char>(c);
+                continue;
+            }
             *p++ = '\\';
-            *p++ = Escapes[c];
-            if (Escapes[c] == 'u') {
+            *p++ = escape;
+            if (escape == 'u') {
                 *p++ = '0';
                 *p++ = '0';
                 *p++ = HexDigits[c >> 4];
@@ -188,73 +224,111 @@ public:
             }
         }
         *p++ = '"';
-        commit(p);
+        return p;
     }
 
-    void number(double d) { commit(formatNumber(d, room(LongestNumber))); }
+    /// Whether any of eight bytes is a control character, '"', '/' or '\\'.
+    static bool needsEscape(std::uint64_t block) {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        constexpr std::uint64_t highBits = 0x8080808080808080;
+        const auto hasZeroByte = [](std::uint64_t v) { return (v - ones) & ~v & highBits; };
+        return ((block - ones * 0x20) & ~block & highBits) | hasZeroByte(block ^ (ones * '"')) |
+               hasZeroByte(block ^ (ones * '/')) | hasZeroByte(block ^ (ones * '\\'));
+    }
 
-private:
+    static size_t lineBreakLength(int level) { return 2 + 2 * static_cast<size_t>(level); }
+
+    // Copies a fixed 16 or 32 bytes where it can (room() keeps Slack bytes spare for that), so the
+    // common shallow line breaks need no call to memcpy.
+    static char* writeLineBreak(char* p, int level) {
+        static constexpr std::string_view breakAndBlanks = "\r\n                                "
+                                                           "                                ";
+        const size_t length = lineBreakLength(level);
+        if (length <= 16)
+            std::memcpy(p, breakAndBlanks.data(), 16);
+        else if (length <= 32)
+            std::memcpy(p, breakAndBlanks.data(), 32);
+        else if (length <= breakAndBlanks.size())
+            std::memcpy(p, breakAndBlanks.data(), length);
+        else {
+            *p++ = '\r';
+            *p++ = '\n';
+            return std::fill_n(p, length - 2, ' ');
+        }
+        return p + length;
+    }
+
     void object(const Json::object_t& members, int level) {
         if (members.empty())
             return raw("{}", 2);
-        raw("{", 1);
+        *room(1) = '{';
+        ++cur_;
         bool first = true;
         for (const auto& [name, member] : members) {
+            char* p = room(1 + lineBreakLength(level + 1) + maxStringLength(name) + 1);
             if (!first)
-                raw(",", 1);
+                *p++ = ',';
             first = false;
-            lineBreak(level + 1);
-            string(name);
-            raw(":", 1);
+            p = writeString(writeLineBreak(p, level + 1), name);
+            *p++ = ':';
+            cur_ = p;
             value(member, level + 1);
         }
-        lineBreak(level);
-        raw("}", 1);
+        close('}', level);
     }
 
     void array(const Json::array_t& elements, int level) {
         if (elements.empty())
             return raw("[]", 2);
-        raw("[", 1);
+        *room(1) = '[';
+        ++cur_;
         bool first = true;
         for (const auto& element : elements) {
+            char* p = room(1 + lineBreakLength(level + 1));
             if (!first)
-                raw(",", 1);
+                *p++ = ',';
             first = false;
-            lineBreak(level + 1);
+            cur_ = writeLineBreak(p, level + 1);
             value(element, level + 1);
         }
-        lineBreak(level);
-        raw("]", 1);
+        close(']', level);
     }
 
-    void lineBreak(int level) {
-        static constexpr std::string_view breakAndBlanks = "\r\n                                "
-                                                           "                                ";
-        size_t length = 2 + 2 * static_cast<size_t>(level);
-        raw(breakAndBlanks.data(), std::min(length, breakAndBlanks.size()));
-        for (length -= std::min(length, breakAndBlanks.size()); length > 0;) {
-            const size_t blanks = std::min(length, breakAndBlanks.size() - 2);
-            raw(breakAndBlanks.data() + 2, blanks);
-            length -= blanks;
-        }
+    void close(char bracket, int level) {
+        char* p = writeLineBreak(room(lineBreakLength(level) + 1), level);
+        *p++ = bracket;
+        cur_ = p;
     }
 
     void raw(const char* s, size_t n) {
         std::memcpy(room(n), s, n);
-        pos_ += n;
+        cur_ += n;
     }
 
     char* room(size_t n) {
-        if (pos_ + n > static_cast<size_t>(out_.size()))
-            out_.resize(std::max<size_t>(static_cast<size_t>(out_.size()) * 2, pos_ + n + 4096));
-        return out_.data() + pos_;
+        if (static_cast<size_t>(limit_ - cur_) < n + Slack)
+            grow(n);
+        return cur_;
     }
 
-    void commit(char* end) { pos_ = static_cast<size_t>(end - out_.data()); }
+    void grow(size_t n) {
+        const size_t used = static_cast<size_t>(cur_ - begin_);
+        out_.resize(std::max<size_t>(static_cast<size_t>(out_.size()) * 2, used + n + Slack + 4096));
+        remap(used);
+    }
+
+    void remap(size_t used) {
+        begin_ = out_.data();
+        cur_ = begin_ + used;
+        limit_ = begin_ + out_.size();
+    }
+
+    static constexpr size_t Slack = 32;
 
     Buffer& out_;
-    size_t pos_;
+    char* begin_ = nullptr;
+    char* cur_ = nullptr;
+    char* limit_ = nullptr;
 };
 
 } // namespace

@@ -19,6 +19,7 @@ private slots:
     void integersStoredAsIntegers();
     void strings_data();
     void strings();
+    void stringsAgreeWithByteByByteEscaping();
     void texts_data();
     void texts();
     void appendsToExistingText();
@@ -118,6 +119,9 @@ void TestJsonWriter::strings_data() {
     QTest::newRow("nul") << QByteArray("a\0b", 3) << QByteArray(R"("a\u0000b")");
     QTest::newRow("beyond ascii unchanged") << QByteArray("Execução €") << QByteArray("\"Execução €\"");
     QTest::newRow("delete unchanged") << QByteArray("\x7f") << QByteArray("\"\x7f\"");
+    QTest::newRow("escapes past the first eight bytes")
+        << QByteArray("Lote 12/3 \"revisar\" na saída\tfim")
+        << QByteArray(R"("Lote 12\/3 \"revisar\" na saída\tfim")");
 }
 
 void TestJsonWriter::strings() {
@@ -128,6 +132,59 @@ void TestJsonWriter::strings() {
     Json object = Json::object();
     object[utf8.toStdString()] = 1;
     QCOMPARE(korva::json::readableText(object), "{\r\n  " + text + ":1\r\n}");
+}
+
+static QByteArray escapedByteByByte(const QByteArray& utf8) {
+    QByteArray text = "\"";
+    for (const char c : utf8) {
+        switch (c) {
+        case '\b':
+            text += "\\b";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\f':
+            text += "\\f";
+            break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '"':
+            text += "\\\"";
+            break;
+        case '/':
+            text += "\\/";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 32)
+                text += "\\u00" + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+            else
+                text += c;
+        }
+    }
+    return text + "\"";
+}
+
+void TestJsonWriter::stringsAgreeWithByteByByteEscaping() {
+    // Mostly plain bytes with an occasional one to escape, at every position and length.
+    const QByteArray alphabet =
+        QByteArray("abcdefghij 0123456789\xc3\xa7\xe2\x82\xac\"/\\\x01\x1f\x7f\xff\r\n", 36);
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray value(random.bounded(40), 'x');
+        for (char& c : value)
+            c = random.bounded(4) ? alphabet[random.bounded(21)] : alphabet[random.bounded(alphabet.size())];
+        const QByteArray actual = korva::json::readableText(Json(value.toStdString()));
+        if (actual != escapedByteByByte(value))
+            QFAIL(qPrintable("wrong text for " + value.toHex()));
+    }
 }
 
 void TestJsonWriter::texts_data() {
