@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <optional>
@@ -25,6 +26,8 @@ inline const QStringList Schemas = {"KORVA", "KORVA_MAT", "KORVA_FIS", "KORVA_PE
 class OracleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit OracleError(const QString& text) : std::runtime_error(text.toStdString()) {}
+    QString text() const { return QString::fromUtf8(what()); }
 };
 
 /// One connection's state: the SQLite handle, Oracle's USER, package variables, the server clock.
@@ -47,6 +50,9 @@ public:
 
     /// Oracle dialect, as the library sends it: one statement or an anonymous block, binds by name.
     virtual void execOracle(const QString& sql, const QVariantMap& binds = {}) = 0;
+    /// Oracle-dialect select (e.g. a job's interval expression from DUAL); DATE columns come back as
+    /// QDateTime.
+    virtual QList<QVariantList> selectOracle(const QString& sql, const QVariantMap& binds = {}) = 0;
 };
 
 /// Stored dates are days since 1899-12-30 as floating point, so Oracle date arithmetic works unchanged.
@@ -86,6 +92,15 @@ void registerHostPackages();
 
 /// The session behind an open KORVASQLITE connection; throws when the connection is not ours.
 Session& sessionOf(const QSqlDatabase& db);
+
+/// Moves SYSDATE of the database away from the local clock (a setting kept in the database, so every
+/// connection and process sees it); 0 puts it back on the local clock.
+void setClockOffset(QSqlDatabase& db, double minutes);
+double clockOffset(QSqlDatabase& db);
+
+/// Creates or changes a database role that SET ROLE name IDENTIFIED BY password enables; only a salted hash
+/// of the password is stored (dictionary table ENGINE_ROLES).
+void setRolePassword(QSqlDatabase& db, const QString& role, const QString& password);
 
 /// Creates a database folder with the schema and, optionally, the demo data. Refuses an existing
 /// database unless force is set.

@@ -1,0 +1,563 @@
+#include "database/EngineSession.h"
+
+#include "database/OracleDates.h"
+#include "database/OracleErrors.h"
+#include "database/PlsqlBlock.h"
+#include "database/SqlFunctions.h"
+#include "database/SqlTokenizer.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QRandomGenerator>
+#include <sqlite3.h>
+
+namespace korva::engine {
+
+namespace {
+
+const QString DictionaryFile = "dictionary.db";
+
+ColumnKind kindOfDeclaredType(const char* declared) {
+    if (!declared)
+        return ColumnKind::Auto;
+    const QByteArray type = QByteArray(declared).toUpper();
+    if (type.startsWith("DATE") || type.startsWith("TIMESTAMP"))
+        return ColumnKind::Date;
+    if (type.startsWith("INT") || type.startsWith("SMALLINT") || type.startsWith("BIGINT"))
+        return ColumnKind::Integer;
+    if (type.startsWith("NUMBER") || type.startsWith("NUMERIC") || type.startsWith("FLOAT") ||
+        type.startsWith("DOUBLE") || type.startsWith("REAL") || type.startsWith("DECIMAL"))
+        return ColumnKind::Double;
+    if (type.contains("BLOB") || type.startsWith("RAW") || type.startsWith("LONG RAW"))
+        return ColumnKind::Blob;
+    return ColumnKind::Text;
+}
+
+ColumnKind kindOfStorage(int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER:
+        return ColumnKind::Integer;
+    case SQLITE_FLOAT:
+        return ColumnKind::Double;
+    case SQLITE_BLOB:
+        return ColumnKind::Blob;
+    default:
+        return ColumnKind::Text;
+    }
+}
+
+QMetaType metaTypeOf(ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Double:
+        return QMetaType::fromType<double>();
+    case ColumnKind::Integer:
+        return QMetaType::fromType<qlonglong>();
+    case ColumnKind::Blob:
+        return QMetaType::fromType<QByteArray>();
+    case ColumnKind::Date:
+        return QMetaType::fromType<QDateTime>();
+    default:
+        return QMetaType::fromType<QString>();
+    }
+}
+
+QVariant storageValue(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(stmt, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(stmt, column);
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, column)),
+                                 sqlite3_column_bytes(stmt, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return {};
+    }
+}
+
+void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(stmt, index);
+    } else {
+        switch (value.metaType().id()) {
+        case QMetaType::QDateTime:
+            rc = sqlite3_bind_double(stmt, index, toDays(value.toDateTime()));
+            break;
+        case QMetaType::QDate:
+            rc = sqlite3_bind_double(stmt, index, dates::make(value.toDate()));
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(stmt, index, value.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = bytes.isEmpty()
+                     ? sqlite3_bind_null(stmt, index)
+                     : sqlite3_bind_blob64(stmt, index, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            // Oracle stores an empty text as NULL.
+            const QByteArray text = value.toString().toUtf8();
+            rc = text.isEmpty() ? sqlite3_bind_null(stmt, index)
+                                : sqlite3_bind_text64(stmt, index, text.constData(), text.size(),
+                                                      SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        errors::raise(sqlite3_db_handle(stmt));
+}
+
+QString firstWordOf(const QString& sql) {
+    const auto tokens = sql::tokenize(sql);
+    return tokens.first().upper;
+}
+
+/// A prepared SQLite-dialect statement with positional parameters, finalized on every path.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const QString& sql, const QVariantList& params) : m_db(db) {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
+            errors::raise(db);
+        if (!m_stmt)
+            throw OracleError("ORA-00900: invalid SQL statement (empty)");
+        for (int i = 0; i < params.size(); ++i)
+            bindVariant(m_stmt, i + 1, params[i]);
+    }
+    ~RawStatement() { sqlite3_finalize(m_stmt); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    bool step() {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            errors::raise(m_db);
+        return false;
+    }
+    QVariantList row() const {
+        QVariantList values;
+        const int count = sqlite3_column_count(m_stmt);
+        values.reserve(count);
+        for (int i = 0; i < count; ++i)
+            values.append(storageValue(m_stmt, i));
+        return values;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+} // namespace
+
+BindValues bindValues(const QVariantMap& binds) {
+    BindValues values;
+    for (auto it = binds.begin(); it != binds.end(); ++it) {
+        QString name = it.key().toUpper();
+        if (name.startsWith(u':'))
+            name.remove(0, 1);
+        values.insert(name, it.value());
+    }
+    return values;
+}
+
+void execScript(sqlite3* db, const QString& sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
+        sqlite3_free(message);
+        throw OracleError(errors::oracleText(text));
+    }
+}
+
+// --- Statement ---------------------------------------------------------------------------------------------
+
+Statement::Statement(EngineSession& session, const QString& oracleSql) : m_session(session) {
+    const QSet<QString>* dateColumns = nullptr; // read once per statement, only when an expression needs it
+    const auto rewritten = dialect::rewrite(oracleSql, [&](const QString& column) {
+        if (!dateColumns)
+            dateColumns = &session.dateColumns();
+        return dateColumns->contains(column);
+    });
+    m_allBinds = rewritten.binds;
+    for (const QString& name : m_allBinds) {
+        if (name != dialect::ClockBind)
+            m_userBinds.append(name);
+    }
+    m_hints = rewritten.dates;
+    m_firstWord = firstWordOf(oracleSql);
+    const QByteArray text = rewritten.text.toUtf8();
+    if (sqlite3_prepare_v2(session.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) !=
+        SQLITE_OK)
+        errors::raise(session.handle(), m_firstWord);
+    if (!m_stmt)
+        throw OracleError("ORA-00900: invalid SQL statement");
+    m_columnCount = sqlite3_column_count(m_stmt);
+    m_kinds.resize(m_columnCount, ColumnKind::Auto);
+    m_metaTypes.resize(m_columnCount);
+    m_lastDays.resize(m_columnCount, std::numeric_limits<double>::quiet_NaN());
+    m_lastDateTimes.resize(m_columnCount);
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const BindValues& values) {
+    sqlite3_reset(m_stmt);
+    for (int i = 0; i < m_allBinds.size(); ++i) {
+        const QString& name = m_allBinds[i];
+        if (name == dialect::ClockBind)
+            bindOne(i + 1, m_session.clockDays());
+        else
+            bindOne(i + 1, values.value(name));
+    }
+}
+
+void Statement::bindOne(int index, const QVariant& value) {
+    bindVariant(m_stmt, index, value);
+}
+
+bool Statement::execute() {
+    sqlite3_reset(m_stmt);
+    const bool row = next();
+    m_changes = returnsRows() ? 0 : sqlite3_changes(m_session.handle());
+    resolveKinds();
+    return row;
+}
+
+bool Statement::next() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    sqlite3_reset(m_stmt); // the error text is kept by the connection until the next call
+    errors::raise(m_session.handle(), m_firstWord);
+}
+
+void Statement::resolveKinds() {
+    const bool hasRow = sqlite3_data_count(m_stmt) > 0;
+    for (int i = 0; i < m_columnCount; ++i) {
+        ColumnKind kind = kindOfDeclaredType(sqlite3_column_decltype(m_stmt, i));
+        if (kind == ColumnKind::Auto && m_hints.isDate(i, m_columnCount))
+            kind = ColumnKind::Date;
+        m_kinds[i] = kind;
+        const int storage = hasRow ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
+        const ColumnKind reported = kind != ColumnKind::Auto ? kind
+                                    : storage == SQLITE_NULL ? ColumnKind::Text
+                                                             : kindOfStorage(storage);
+        m_metaTypes[i] = metaTypeOf(reported);
+    }
+}
+
+QString Statement::columnName(int column) const {
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, column));
+}
+
+QMetaType Statement::metaType(int column) const {
+    return m_metaTypes[column];
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QVariant Statement::value(int column) {
+    const int storage = sqlite3_column_type(m_stmt, column);
+    if (storage == SQLITE_NULL)
+        return QVariant(m_metaTypes[column]);
+    switch (m_kinds[column]) {
+    case ColumnKind::Double:
+        return sqlite3_column_double(m_stmt, column);
+    case ColumnKind::Integer:
+        if (storage == SQLITE_FLOAT)
+            return sqlite3_column_double(m_stmt, column);
+        return qlonglong(sqlite3_column_int64(m_stmt, column));
+    case ColumnKind::Date: {
+        if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
+            return storageValue(m_stmt, column);
+        const double days = sqlite3_column_double(m_stmt, column);
+        if (days != m_lastDays[column]) {
+            m_lastDays[column] = days;
+            m_lastDateTimes[column] = fromDays(days);
+        }
+        return m_lastDateTimes[column];
+    }
+    case ColumnKind::Text:
+        if (storage == SQLITE_BLOB)
+            return storageValue(m_stmt, column);
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
+                                 sqlite3_column_bytes(m_stmt, column));
+    default:
+        return storageValue(m_stmt, column);
+    }
+}
+
+// --- EngineSession -----------------------------------------------------------------------------------------
+
+EngineSession::EngineSession(const QString& folder, const QString& user)
+    : m_user(user.trimmed().isEmpty() ? QStringLiteral("KORVA") : user.trimmed().toUpper()) {
+    try {
+        open(folder);
+        configure();
+        createDictionary();
+        functions::registerAll(*this);
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        throw;
+    }
+}
+
+EngineSession::~EngineSession() {
+    sqlite3_close_v2(m_db);
+}
+
+void EngineSession::open(const QString& folder) {
+    const bool memory = folder == u":memory:";
+    if (!memory && !QDir().mkpath(folder))
+        throw OracleError(
+            QString("ORA-01157: cannot identify/lock data file - cannot create folder %1").arg(folder));
+    const QString main = memory ? folder : QDir(folder).filePath(DictionaryFile);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(main.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString("out of memory");
+        throw OracleError(QString("ORA-01157: cannot identify/lock data file %1 - %2").arg(main, message));
+    }
+    for (const QString& schema : Schemas) {
+        const QString file = memory ? folder : QDir(folder).filePath(schema + ".db");
+        RawStatement attach(m_db, "ATTACH DATABASE ? AS " + schema, {file});
+        attach.step();
+    }
+}
+
+void EngineSession::configure() {
+    sqlite3_busy_timeout(m_db, 10000);
+    // A double-quoted name that matches no column must fail, not turn into a text literal.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    QString pragmas = "PRAGMA foreign_keys = ON; PRAGMA case_sensitive_like = ON;";
+    // Rollback journals (not WAL) on every file, so one transaction commits all schemas atomically.
+    if (sqlite3_db_filename(m_db, "main") && *sqlite3_db_filename(m_db, "main")) {
+        pragmas += "PRAGMA main.journal_mode = DELETE;";
+        for (const QString& schema : Schemas)
+            pragmas += "PRAGMA " + schema + ".journal_mode = DELETE;";
+    }
+    execScript(m_db, pragmas);
+}
+
+void EngineSession::createDictionary() {
+    execScript(m_db, "CREATE TABLE IF NOT EXISTS main.DUAL (DUMMY VARCHAR2(1));"
+                     "INSERT INTO main.DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.DUAL);"
+                     "CREATE TABLE IF NOT EXISTS main.ENGINE_SETTINGS"
+                     " (NAME VARCHAR2(64) PRIMARY KEY, VALUE VARCHAR2(4000));"
+                     "CREATE TABLE IF NOT EXISTS main.ENGINE_ROLES"
+                     " (NAME VARCHAR2(128) PRIMARY KEY, PASSWORD_HASH VARCHAR2(64), SALT VARCHAR2(32));");
+}
+
+QVariant EngineSession::value(const QString& key) const {
+    return m_values.value(key.toUpper());
+}
+
+void EngineSession::setValue(const QString& key, const QVariant& value) {
+    m_values.insert(key.toUpper(), value);
+}
+
+QDateTime EngineSession::sysdate() const {
+    return fromDays(const_cast<EngineSession*>(this)->clockDays());
+}
+
+double EngineSession::freshClock() {
+    return toDays(QDateTime::currentDateTime()) + clockOffsetMinutes() / 1440.0;
+}
+
+double EngineSession::clockDays() {
+    return m_clockDepth > 0 ? m_clockDays : freshClock();
+}
+
+double EngineSession::clockOffsetMinutes() {
+    RawStatement read(m_db, "SELECT VALUE FROM main.ENGINE_SETTINGS WHERE NAME = 'CLOCK_OFFSET_MINUTES'", {});
+    return read.step() ? read.row().first().toDouble() : 0.0;
+}
+
+void EngineSession::setClockOffsetMinutes(double minutes) {
+    RawStatement write(
+        m_db, "INSERT OR REPLACE INTO main.ENGINE_SETTINGS (NAME, VALUE) VALUES ('CLOCK_OFFSET_MINUTES', ?)",
+        {QString::number(minutes, 'g', 17)});
+    write.step();
+}
+
+EngineSession::ClockScope::ClockScope(EngineSession& session) : m_session(session) {
+    if (m_session.m_clockDepth++ == 0)
+        m_session.m_clockDays = m_session.freshClock();
+}
+
+EngineSession::ClockScope::~ClockScope() {
+    --m_session.m_clockDepth;
+}
+
+namespace {
+
+QString passwordHash(const QString& salt, const QString& password) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash((salt + password).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
+void EngineSession::setRolePassword(const QString& role, const QString& password) {
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
+    const QString saltText = QString::fromLatin1(salt.toHex());
+    RawStatement write(
+        m_db, "INSERT OR REPLACE INTO main.ENGINE_ROLES (NAME, PASSWORD_HASH, SALT) VALUES (?, ?, ?)",
+        {role.toUpper(), password.isEmpty() ? QVariant() : passwordHash(saltText, password), saltText});
+    write.step();
+}
+
+void EngineSession::setRole(const QString& role, const QString& password, bool withPassword) {
+    if (role == u"NONE" || role == u"ALL")
+        return;
+    RawStatement read(m_db, "SELECT PASSWORD_HASH, SALT FROM main.ENGINE_ROLES WHERE NAME = ?", {role});
+    if (!read.step())
+        throw OracleError(QString("ORA-01919: role '%1' does not exist").arg(role));
+    const QVariantList row = read.row();
+    const QString stored = row[0].toString();
+    const bool matches =
+        stored.isEmpty() ? !withPassword : passwordHash(row[1].toString(), password) == stored;
+    if (!matches)
+        throw OracleError(QString("ORA-01979: missing or invalid password for role '%1'").arg(role));
+    m_values.insert("SESSION.ROLE." + role, true);
+}
+
+const QSet<QString>& EngineSession::dateColumns() {
+    qint64 version = 0;
+    for (const QString& schema : QStringList{"main"} + Schemas) {
+        RawStatement read(m_db, "PRAGMA " + schema + ".schema_version", {});
+        if (read.step())
+            version = version * 31 + read.row().first().toLongLong();
+    }
+    if (version != m_dateColumnsVersion) {
+        m_dateColumns.clear();
+        for (const QString& schema : QStringList{"main"} + Schemas) {
+            RawStatement read(
+                m_db,
+                QString("SELECT p.name, p.type FROM %1.sqlite_master m, pragma_table_info(m.name, '%1') p "
+                        "WHERE m.type IN ('table', 'view')")
+                    .arg(schema),
+                {});
+            while (read.step()) {
+                const QVariantList row = read.row();
+                if (kindOfDeclaredType(row[1].toString().toUtf8().constData()) == ColumnKind::Date)
+                    m_dateColumns.insert(row[0].toString().toUpper());
+            }
+        }
+        m_dateColumnsVersion = version;
+    }
+    return m_dateColumns;
+}
+
+QList<QVariantList> EngineSession::select(const QString& sql, const QVariantList& params) {
+    RawStatement statement(m_db, sql, params);
+    QList<QVariantList> rows;
+    while (statement.step())
+        rows.append(statement.row());
+    return rows;
+}
+
+void EngineSession::exec(const QString& sql, const QVariantList& params) {
+    if (params.isEmpty()) {
+        execScript(m_db, sql);
+        return;
+    }
+    RawStatement statement(m_db, sql, params);
+    while (statement.step()) {
+    }
+}
+
+qint64 EngineSession::lastInsertRowId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
+    const auto tokens = sql::tokenize(sql);
+    const auto& first = tokens.first();
+    if (first.is("BEGIN") || first.is("DECLARE")) {
+        ClockScope clock(*this);
+        plsql::runBlock(*this, sql, binds);
+        return true;
+    }
+    if (first.is("SET") && tokens.size() > 2 && tokens[1].is("ROLE")) {
+        const QString role =
+            tokens[2].kind == sql::TokenKind::QuotedIdentifier ? tokens[2].upper : tokens[2].upper;
+        const bool withPassword = tokens.size() > 5 && tokens[3].is("IDENTIFIED") && tokens[4].is("BY");
+        const QString password = withPassword ? (tokens[5].kind == sql::TokenKind::QuotedIdentifier
+                                                     ? tokens[5].upper
+                                                     : sql::tokenText(sql, tokens[5]))
+                                              : QString();
+        const qsizetype expectedEnd = withPassword ? 6 : 3;
+        if (tokens[expectedEnd].kind != sql::TokenKind::End && !tokens[expectedEnd].is(";"))
+            throw OracleError("ORA-00933: SQL command not properly ended (SET ROLE takes one role)");
+        setRole(role, password, withPassword);
+        return true;
+    }
+    if (first.is("COMMIT") || first.is("ROLLBACK")) {
+        // Inside a block the block decides; outside, end the transaction like Oracle does.
+        if (m_blockDepth == 0 && !sqlite3_get_autocommit(m_db))
+            execScript(m_db, first.is("COMMIT") ? "COMMIT" : "ROLLBACK");
+        return true;
+    }
+    if (first.kind == sql::TokenKind::End)
+        throw OracleError("ORA-00900: invalid SQL statement (empty)");
+    return false;
+}
+
+void EngineSession::execOracle(const QString& sql, const QVariantMap& binds) {
+    const BindValues values = bindValues(binds);
+    if (runCommand(sql, values))
+        return;
+    ClockScope clock(*this);
+    Statement statement(*this, sql);
+    statement.bind(values);
+    for (bool row = statement.execute(); row; row = statement.next()) {
+    }
+}
+
+QList<QVariantList> EngineSession::selectOracle(const QString& sql, const QVariantMap& binds) {
+    ClockScope clock(*this);
+    Statement statement(*this, sql);
+    statement.bind(bindValues(binds));
+    QList<QVariantList> rows;
+    for (bool row = statement.execute(); row; row = statement.next()) {
+        QVariantList values;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            values.append(statement.value(i));
+        rows.append(values);
+    }
+    return rows;
+}
+
+} // namespace korva::engine

@@ -1,0 +1,148 @@
+#pragma once
+// One embedded-database connection: the SQLite handle with its attached schemas, and the statements run on
+// it.
+
+#include "database/EngineApi.h"
+#include "database/OracleDialect.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QSet>
+
+struct sqlite3_stmt;
+
+namespace korva::engine {
+
+/// Bind values by upper-case name.
+using BindValues = QHash<QString, QVariant>;
+
+/// Upper-case keys, so that names match without regard to case.
+BindValues bindValues(const QVariantMap& binds);
+
+enum class ColumnKind : quint8 { Auto, Double, Integer, Text, Blob, Date };
+
+class EngineSession;
+
+/// One Oracle statement, rewritten and prepared; steps rows and reads typed values.
+class Statement {
+public:
+    /// Throws OracleError when the text cannot be rewritten or prepared.
+    Statement(EngineSession& session, const QString& oracleSql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    /// Distinct bind names in upper case, in order of first appearance (without the clock).
+    const QStringList& bindNames() const { return m_userBinds; }
+    /// Binds every name; names without a value are bound NULL.
+    void bind(const BindValues& values);
+    /// Runs the statement up to its first row; true when there is a row. Throws OracleError.
+    bool execute();
+    /// Steps to the next row; false at the end. Throws OracleError.
+    bool next();
+
+    bool returnsRows() const { return m_columnCount > 0; }
+    int columnCount() const { return m_columnCount; }
+    QString columnName(int column) const;
+    ColumnKind kind(int column) const { return m_kinds[column]; }
+    QMetaType metaType(int column) const;
+    QVariant value(int column);
+    bool isNull(int column) const;
+    int changes() const { return m_changes; }
+    const QString& firstWord() const { return m_firstWord; }
+
+private:
+    void resolveKinds();
+    void bindOne(int index, const QVariant& value);
+
+    EngineSession& m_session;
+    sqlite3_stmt* m_stmt = nullptr;
+    QStringList m_allBinds;
+    QStringList m_userBinds;
+    dialect::DateHints m_hints;
+    QString m_firstWord;
+    int m_columnCount = 0;
+    QList<ColumnKind> m_kinds;
+    QList<QMetaType> m_metaTypes;
+    int m_changes = 0;
+    // Consecutive rows often share a date: keep the last conversion per column.
+    QList<double> m_lastDays;
+    QList<QDateTime> m_lastDateTimes;
+};
+
+class EngineSession final : public Session {
+public:
+    /// Opens (creating when missing) a database folder, or an in-memory database for ":memory:".
+    EngineSession(const QString& folder, const QString& user);
+    ~EngineSession() override;
+
+    sqlite3* handle() const override { return m_db; }
+    QString user() const override { return m_user; }
+    QVariant value(const QString& key) const override;
+    void setValue(const QString& key, const QVariant& value) override;
+    QDateTime sysdate() const override;
+
+    QList<QVariantList> select(const QString& sql, const QVariantList& params = {}) override;
+    void exec(const QString& sql, const QVariantList& params = {}) override;
+    qint64 lastInsertRowId() const override;
+    void execOracle(const QString& sql, const QVariantMap& binds = {}) override;
+    QList<QVariantList> selectOracle(const QString& sql, const QVariantMap& binds = {}) override;
+
+    /// Runs a statement that is not a plain select or DML: block, SET ROLE, COMMIT, ROLLBACK.
+    /// Returns false when the text is plain SQL, which the caller runs through a Statement.
+    bool runCommand(const QString& sql, const BindValues& binds);
+
+    /// SYSDATE as days: the reading taken for the statement being run, or a fresh one.
+    double clockDays();
+    double clockOffsetMinutes();
+    void setClockOffsetMinutes(double minutes);
+    void setRolePassword(const QString& role, const QString& password);
+
+    /// Upper-case names of the columns some table declares DATE.
+    const QSet<QString>& dateColumns();
+
+    /// Nesting of running blocks; a COMMIT inside one is decided by the block's outermost level.
+    int blockDepth() const { return m_blockDepth; }
+
+    /// Keeps one clock reading for everything run while it lives (a block, a call's argument list).
+    class ClockScope {
+    public:
+        explicit ClockScope(EngineSession& session);
+        ~ClockScope();
+
+    private:
+        EngineSession& m_session;
+    };
+    friend class BlockScope;
+
+    /// Counts a running block (RAII).
+    class BlockScope {
+    public:
+        explicit BlockScope(EngineSession& session) : m_session(session) { ++m_session.m_blockDepth; }
+        ~BlockScope() { --m_session.m_blockDepth; }
+
+    private:
+        EngineSession& m_session;
+    };
+
+private:
+    void open(const QString& folder);
+    void configure();
+    void createDictionary();
+    double freshClock();
+    void setRole(const QString& role, const QString& password, bool withPassword);
+
+    sqlite3* m_db = nullptr;
+    QString m_user;
+    QHash<QString, QVariant> m_values;
+    int m_clockDepth = 0;
+    double m_clockDays = 0;
+    int m_blockDepth = 0;
+    QSet<QString> m_dateColumns;
+    qint64 m_dateColumnsVersion = -1;
+};
+
+/// Runs sql (no parameters, any number of statements) and raises OracleError on failure.
+void execScript(sqlite3* db, const QString& sql);
+
+} // namespace korva::engine

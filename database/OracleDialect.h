@@ -1,0 +1,37 @@
+#pragma once
+// Rewrites one Oracle SQL statement into SQLite's dialect, token by token.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace korva::engine::dialect {
+
+/// Whether result columns of the outermost select list are dates, for expression columns whose declared
+/// type SQLite cannot report. Items before the first `*` count from the left, items after the last from the
+/// right; a `*` over a single derived table takes the derived table's list.
+struct DateHints {
+    QList<bool> leading;
+    QList<bool> trailing;
+    bool hasStar = false;
+
+    bool isDate(int column, int columnCount) const;
+};
+
+/// Bind name standing for SYSDATE: bound once per execution, so a statement sees one clock reading.
+inline const QString ClockBind = QStringLiteral(" SYSDATE");
+
+struct RewrittenSql {
+    QString text;      ///< SQLite text; binds are ?1..?N
+    QStringList binds; ///< distinct bind names in upper case (and ClockBind), in the order of their numbers
+    DateHints dates;
+};
+
+/// Tells whether a column of that (upper-case) name is declared DATE somewhere in the database.
+using DateColumnLookup = std::function<bool(const QString& column)>;
+
+/// Rewrites one statement (a trailing ';' is dropped). Throws OracleError naming what is unsupported.
+RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn);
+
+} // namespace korva::engine::dialect

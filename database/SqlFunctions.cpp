@@ -1,0 +1,665 @@
+#include "database/SqlFunctions.h"
+
+#include "database/EngineRegistry.h"
+#include "database/EngineSession.h"
+#include "database/OracleDates.h"
+
+#include <cmath>
+#include <sqlite3.h>
+
+namespace korva::engine::functions {
+
+namespace {
+
+const QString DefaultDateFormat = "DD/MM/YYYY HH24:MI:SS";
+
+[[noreturn]] void invalidNumber() {
+    throw OracleError("ORA-01722: invalid number");
+}
+
+double parseNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = trimmed.toDouble(&ok);
+    if (!ok && trimmed.contains(u',') && !trimmed.contains(u'.'))
+        value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
+    if (!ok)
+        invalidNumber();
+    return value;
+}
+
+bool isNumeric(int storage) {
+    return storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
+}
+
+/// Arguments and result of one call.
+class Call {
+public:
+    Call(sqlite3_context* context, int count, sqlite3_value** values)
+        : m_context(context), m_count(count), m_values(values) {}
+
+    int count() const { return m_count; }
+    sqlite3_value* raw(int i) const { return m_values[i]; }
+    int type(int i) const { return sqlite3_value_type(m_values[i]); }
+    bool null(int i) const { return i >= m_count || type(i) == SQLITE_NULL; }
+    bool anyNull() const {
+        for (int i = 0; i < m_count; ++i) {
+            if (null(i))
+                return true;
+        }
+        return false;
+    }
+
+    double number(int i) const {
+        if (isNumeric(type(i)))
+            return sqlite3_value_double(m_values[i]);
+        return parseNumber(text(i));
+    }
+    int integer(int i) const { return int(std::trunc(number(i))); }
+
+    QString text(int i) const {
+        switch (type(i)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QString::number(sqlite3_value_int64(m_values[i]));
+        case SQLITE_FLOAT:
+            return numberText(sqlite3_value_double(m_values[i]));
+        default:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(m_values[i])),
+                                     sqlite3_value_bytes(m_values[i]));
+        }
+    }
+
+    QVariant variant(int i) const {
+        switch (type(i)) {
+        case SQLITE_INTEGER:
+            return qlonglong(sqlite3_value_int64(m_values[i]));
+        case SQLITE_FLOAT:
+            return sqlite3_value_double(m_values[i]);
+        case SQLITE_TEXT:
+            return text(i);
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_value_blob(m_values[i])),
+                              sqlite3_value_bytes(m_values[i]));
+        default:
+            return {};
+        }
+    }
+
+    EngineSession& session() const { return *static_cast<EngineSession*>(sqlite3_user_data(m_context)); }
+
+    void resultNull() { sqlite3_result_null(m_context); }
+    void result(double value) { sqlite3_result_double(m_context, value); }
+    void resultInteger(qint64 value) { sqlite3_result_int64(m_context, value); }
+    void result(sqlite3_value* value) { sqlite3_result_value(m_context, value); }
+    /// Oracle has no empty text: an empty result is NULL.
+    void result(const QString& text) {
+        if (text.isEmpty()) {
+            resultNull();
+            return;
+        }
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_result_text64(m_context, bytes.constData(), bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    void result(const QVariant& value) {
+        if (value.isNull()) {
+            resultNull();
+            return;
+        }
+        switch (value.metaType().id()) {
+        case QMetaType::QDateTime:
+            result(toDays(value.toDateTime()));
+            break;
+        case QMetaType::QDate:
+            result(dates::make(value.toDate()));
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            resultInteger(value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::ULongLong:
+            result(value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            sqlite3_result_blob64(m_context, bytes.constData(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            result(value.toString());
+        }
+    }
+    void error(const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        sqlite3_result_error(m_context, bytes.constData(), int(bytes.size()));
+    }
+
+private:
+    sqlite3_context* m_context;
+    int m_count;
+    sqlite3_value** m_values;
+};
+
+using Body = void (*)(Call&);
+
+template <Body F> void entry(sqlite3_context* context, int count, sqlite3_value** values) {
+    Call call(context, count, values);
+    try {
+        F(call);
+    } catch (const OracleError& e) {
+        call.error(e.text());
+    } catch (const std::exception& e) {
+        const QString text = QString::fromUtf8(e.what());
+        call.error(text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text);
+    }
+}
+
+// --- null handling -----------------------------------------------------------------------------------------
+
+void nvl(Call& c) {
+    c.result(c.raw(c.null(0) ? 1 : 0));
+}
+
+void nvl2(Call& c) {
+    c.result(c.raw(c.null(0) ? 2 : 1));
+}
+
+bool sameValue(const Call& c, int a, int b) {
+    if (c.null(a) || c.null(b))
+        return c.null(a) && c.null(b);
+    if (isNumeric(c.type(a)) || isNumeric(c.type(b))) {
+        try {
+            return c.number(a) == c.number(b);
+        } catch (const OracleError&) {
+            return false;
+        }
+    }
+    return c.text(a) == c.text(b);
+}
+
+void decode(Call& c) {
+    if (c.count() < 3)
+        throw OracleError("ORA-00938: not enough arguments for function DECODE");
+    int i = 1;
+    for (; i + 1 < c.count(); i += 2) {
+        if (sameValue(c, 0, i)) {
+            c.result(c.raw(i + 1));
+            return;
+        }
+    }
+    if (i < c.count())
+        c.result(c.raw(i));
+    else
+        c.resultNull();
+}
+
+void concat(Call& c) {
+    QString text;
+    for (int i = 0; i < c.count(); ++i)
+        text += c.text(i);
+    c.result(text);
+}
+
+int compareValues(const Call& c, int a, int b) {
+    if (isNumeric(c.type(a)) && isNumeric(c.type(b))) {
+        const double x = c.number(a), y = c.number(b);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return c.text(a).compare(c.text(b));
+}
+
+template <int Sign> void extreme(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    int best = 0;
+    for (int i = 1; i < c.count(); ++i) {
+        if (compareValues(c, i, best) * Sign > 0)
+            best = i;
+    }
+    c.result(c.raw(best));
+}
+
+// --- numbers -----------------------------------------------------------------------------------------------
+
+double scaled(double value, int digits, double (*round)(double)) {
+    const double factor = std::pow(10.0, digits);
+    return round(value * factor) / factor;
+}
+
+void resultNumber(Call& c, double value) {
+    if (std::trunc(value) == value && std::fabs(value) < 9e15)
+        c.resultInteger(qint64(value));
+    else
+        c.result(value);
+}
+
+void truncFunction(Call& c) {
+    if (c.null(0)) {
+        c.resultNull();
+        return;
+    }
+    if (c.count() > 1 && c.type(1) == SQLITE_TEXT) {
+        c.result(dates::trunc(c.number(0), c.text(1)));
+        return;
+    }
+    resultNumber(c, scaled(c.number(0), c.count() > 1 ? c.integer(1) : 0, std::trunc));
+}
+
+void roundFunction(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    if (c.count() > 1 && c.type(1) == SQLITE_TEXT)
+        throw OracleError("ORA-03001: unimplemented feature: ROUND of a date to a format");
+    resultNumber(c, scaled(c.number(0), c.count() > 1 ? c.integer(1) : 0, std::round));
+}
+
+void mod(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const double m = c.number(0), n = c.number(1);
+    resultNumber(c, n == 0 ? m : m - n * std::trunc(m / n));
+}
+
+template <double (*F)(double)> void unary(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        resultNumber(c, F(c.number(0)));
+}
+
+double signOf(double value) {
+    return value > 0 ? 1 : (value < 0 ? -1 : 0);
+}
+
+void power(Call& c) {
+    if (c.anyNull())
+        c.resultNull();
+    else
+        resultNumber(c, std::pow(c.number(0), c.number(1)));
+}
+
+QString formatNumber(double value, const QString& mask) {
+    QString format = mask.trimmed().toUpper();
+    const bool fill = !format.startsWith(QLatin1String("FM"));
+    if (!fill)
+        format.remove(0, 2);
+    const qsizetype point = std::max(format.indexOf(u'.'), format.indexOf(u'D'));
+    const QString integerMask = point < 0 ? format : format.left(point);
+    const QString decimalMask = point < 0 ? QString() : format.mid(point + 1);
+    const int decimals = int(decimalMask.count(u'9') + decimalMask.count(u'0'));
+    const int integerDigits = int(integerMask.count(u'9') + integerMask.count(u'0'));
+    const qsizetype firstZero = integerMask.indexOf(u'0');
+    const int minDigits =
+        firstZero < 0 ? 0
+                      : int(integerMask.mid(firstZero).count(u'9') + integerMask.mid(firstZero).count(u'0'));
+
+    const QString digits = QString::number(std::fabs(scaled(value, decimals, std::round)), 'f', decimals);
+    QString whole = digits.section(u'.', 0, 0);
+    QString fraction = digits.section(u'.', 1);
+    if (whole == u"0" && minDigits == 0 && decimals > 0)
+        whole.clear();
+    if (whole.size() > integerDigits)
+        return QString(integerDigits + decimals + (decimals > 0 ? 2 : 1), u'#');
+    whole = whole.rightJustified(minDigits, u'0');
+    // Group separators stand where the mask has them, counted from the decimal point.
+    QString grouped;
+    int placed = 0;
+    for (qsizetype k = integerMask.size() - 1; k >= 0 && placed < whole.size(); --k) {
+        const QChar m = integerMask[k];
+        if (m == u'9' || m == u'0')
+            grouped.prepend(whole[whole.size() - 1 - placed++]);
+        else if ((m == u',' || m == u'G') && placed < whole.size())
+            grouped.prepend(u',');
+    }
+    if (!fill)
+        while (fraction.endsWith(u'0') && decimalMask.endsWith(u'9'))
+            fraction.chop(1);
+    QString text = (value < 0 ? QStringLiteral("-") : QString()) + grouped;
+    if (decimals > 0 && (fill || !fraction.isEmpty()))
+        text += u'.' + fraction;
+    if (fill)
+        text = text.rightJustified(integerDigits + (decimals > 0 ? decimals + 1 : 0) + 1 +
+                                   int(integerMask.count(u',') + integerMask.count(u'G')));
+    return text;
+}
+
+void toChar(Call& c) {
+    if (c.null(0)) {
+        c.resultNull();
+        return;
+    }
+    if (!isNumeric(c.type(0)) || c.count() < 2 || c.null(1)) {
+        c.result(c.text(0));
+        return;
+    }
+    c.result(formatNumber(c.number(0), c.text(1)));
+}
+
+void toNumber(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else if (isNumeric(c.type(0)))
+        c.result(c.raw(0));
+    else {
+        QString text = c.text(0);
+        if (c.count() > 1 && (c.text(1).contains(u'G') || c.text(1).contains(u',')))
+            text.remove(u',');
+        resultNumber(c, parseNumber(text));
+    }
+}
+
+// --- dates -------------------------------------------------------------------------------------------------
+
+void truncDate(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.result(dates::trunc(c.number(0), c.count() > 1 ? c.text(1) : QString()));
+}
+
+void toCharDate(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else if (!isNumeric(c.type(0)))
+        c.result(c.text(0));
+    else
+        c.result(dates::format(c.number(0), c.count() > 1 && !c.null(1) ? c.text(1) : DefaultDateFormat));
+}
+
+void toDate(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else if (isNumeric(c.type(0)))
+        c.result(c.raw(0));
+    else
+        c.result(dates::parse(c.text(0), c.count() > 1 ? c.text(1) : QString()));
+}
+
+void addMonths(Call& c) {
+    if (c.anyNull())
+        c.resultNull();
+    else
+        c.result(dates::addMonths(c.number(0), c.integer(1)));
+}
+
+void lastDay(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.result(dates::lastDay(c.number(0)));
+}
+
+void nextDay(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const int day = isNumeric(c.type(1)) ? c.integer(1) : dates::dayNumberOfName(c.text(1));
+    if (day < 1 || day > 7)
+        throw OracleError("ORA-01846: not a valid day of the week");
+    c.result(dates::nextDay(c.number(0), day));
+}
+
+void monthsBetween(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const QDate a = dates::dateOf(c.number(0)), b = dates::dateOf(c.number(1));
+    const int months = (a.year() - b.year()) * 12 + a.month() - b.month();
+    const bool whole = a.day() == b.day() || (a.day() == a.daysInMonth() && b.day() == b.daysInMonth());
+    const double days = dates::fromMs(dates::toMs(c.number(0)) % dates::MsPerDay) -
+                        dates::fromMs(dates::toMs(c.number(1)) % dates::MsPerDay);
+    c.result(whole ? double(months) : months + (a.day() - b.day() + days) / 31.0);
+}
+
+void sysdate(Call& c) {
+    c.result(c.session().clockDays());
+}
+
+void user(Call& c) {
+    c.result(c.session().user());
+}
+
+// --- text --------------------------------------------------------------------------------------------------
+
+void instr(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const QString text = c.text(0), part = c.text(1);
+    const int position = c.count() > 2 ? c.integer(2) : 1;
+    const int occurrence = c.count() > 3 ? c.integer(3) : 1;
+    if (position == 0 || occurrence < 1) {
+        if (occurrence < 1)
+            throw OracleError(QString("ORA-01428: argument '%1' is out of range").arg(occurrence));
+        c.resultInteger(0);
+        return;
+    }
+    qsizetype found = position > 0 ? position - 2 : text.size() + position + 1;
+    for (int n = 0; n < occurrence; ++n) {
+        found = position > 0 ? text.indexOf(part, found + 1) : text.lastIndexOf(part, found - 1);
+        if (found < 0)
+            break;
+    }
+    c.resultInteger(found < 0 ? 0 : found + 1);
+}
+
+void substr(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const QString text = c.text(0);
+    qsizetype start = c.integer(1);
+    if (start == 0)
+        start = 1;
+    if (start < 0)
+        start = text.size() + start + 1;
+    if (start < 1 || start > text.size()) {
+        c.resultNull();
+        return;
+    }
+    const qsizetype length = c.count() > 2 ? qsizetype(std::trunc(c.number(2))) : text.size();
+    if (length < 1)
+        c.resultNull();
+    else
+        c.result(text.mid(start - 1, length));
+}
+
+template <QString (QString::*F)() const&> void caseFunction(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.result((c.text(0).*F)());
+}
+
+void initcap(Call& c) {
+    QString text = c.text(0).toLower();
+    bool start = true;
+    for (QChar& ch : text) {
+        if (start && ch.isLetter())
+            ch = ch.toUpper();
+        start = !ch.isLetterOrNumber();
+    }
+    c.result(text);
+}
+
+void length(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.resultInteger(c.text(0).size());
+}
+
+template <bool Left> void pad(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const QString text = c.text(0);
+    const int width = c.integer(1);
+    const QString fill = c.count() > 2 ? c.text(2) : QStringLiteral(" ");
+    if (width <= text.size() || fill.isEmpty()) {
+        c.result(text.left(std::max(width, 0)));
+        return;
+    }
+    QString padding;
+    while (padding.size() < width - text.size())
+        padding += fill;
+    padding.truncate(width - text.size());
+    c.result(Left ? padding + text : text + padding);
+}
+
+void replace(Call& c) {
+    if (c.null(0)) {
+        c.resultNull();
+        return;
+    }
+    const QString search = c.text(1);
+    c.result(search.isEmpty() ? c.text(0)
+                              : QString(c.text(0)).replace(search, c.count() > 2 ? c.text(2) : QString()));
+}
+
+template <int Side> void trimFunction(Call& c) {
+    if (c.null(0)) {
+        c.resultNull();
+        return;
+    }
+    QString text = c.text(0);
+    const QString set = c.count() > 1 ? c.text(1) : QStringLiteral(" ");
+    if (Side <= 0)
+        while (!text.isEmpty() && set.contains(text.front()))
+            text.remove(0, 1);
+    if (Side >= 0)
+        while (!text.isEmpty() && set.contains(text.back()))
+            text.chop(1);
+    c.result(text);
+}
+
+void chr(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.result(QString(QChar(char16_t(c.integer(0)))));
+}
+
+void ascii(Call& c) {
+    const QString text = c.text(0);
+    if (text.isEmpty())
+        c.resultNull();
+    else
+        c.resultInteger(text.front().unicode());
+}
+
+// --- package functions -------------------------------------------------------------------------------------
+
+void packageCall(Call& c) {
+    const QString name = c.text(0);
+    const auto def = registry::function(name);
+    if (!def)
+        throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(name));
+    const int args = c.count() - 1;
+    if (args < def->minArgs || args > def->maxArgs)
+        throw OracleError(QString("ORA-06553: PLS-306: wrong number or types of arguments in call to '%1'")
+                              .arg(name.section(u'.', -1)));
+    QVariantList values;
+    values.reserve(args);
+    for (int i = 1; i < c.count(); ++i)
+        values.append(c.variant(i));
+    c.result(def->body(c.session(), values));
+}
+
+struct Definition {
+    const char* name;
+    int minArgs;
+    int maxArgs; ///< -1: any number
+    void (*entry)(sqlite3_context*, int, sqlite3_value**);
+    bool deterministic = true;
+};
+
+const Definition Definitions[] = {
+    {"NVL", 2, 2, entry<nvl>},
+    {"NVL2", 3, 3, entry<nvl2>},
+    {"DECODE", -1, -1, entry<decode>},
+    {"KORVA_CONCAT", -1, -1, entry<concat>},
+    {"CONCAT", 2, 2, entry<concat>},
+    {"GREATEST", -1, -1, entry<extreme<1>>},
+    {"LEAST", -1, -1, entry<extreme<-1>>},
+    {"TRUNC", 1, 2, entry<truncFunction>},
+    {"ROUND", 1, 2, entry<roundFunction>},
+    {"MOD", 2, 2, entry<mod>},
+    {"SIGN", 1, 1, entry<unary<signOf>>},
+    {"CEIL", 1, 1, entry<unary<std::ceil>>},
+    {"FLOOR", 1, 1, entry<unary<std::floor>>},
+    {"SQRT", 1, 1, entry<unary<std::sqrt>>},
+    {"POWER", 2, 2, entry<power>},
+    {"TO_CHAR", 1, 2, entry<toChar>},
+    {"TO_NUMBER", 1, 2, entry<toNumber>},
+    {"KORVA_TRUNC_DATE", 1, 2, entry<truncDate>},
+    {"KORVA_TO_CHAR_DATE", 1, 2, entry<toCharDate>},
+    {"TO_DATE", 1, 2, entry<toDate>},
+    {"ADD_MONTHS", 2, 2, entry<addMonths>},
+    {"LAST_DAY", 1, 1, entry<lastDay>},
+    {"NEXT_DAY", 2, 2, entry<nextDay>},
+    {"MONTHS_BETWEEN", 2, 2, entry<monthsBetween>},
+    {"INSTR", 2, 4, entry<instr>},
+    {"SUBSTR", 2, 3, entry<substr>},
+    {"UPPER", 1, 1, entry<caseFunction<&QString::toUpper>>},
+    {"LOWER", 1, 1, entry<caseFunction<&QString::toLower>>},
+    {"INITCAP", 1, 1, entry<initcap>},
+    {"LENGTH", 1, 1, entry<length>},
+    {"LPAD", 2, 3, entry<pad<true>>},
+    {"RPAD", 2, 3, entry<pad<false>>},
+    {"REPLACE", 2, 3, entry<replace>},
+    {"TRIM", 1, 1, entry<trimFunction<0>>},
+    {"LTRIM", 1, 2, entry<trimFunction<-1>>},
+    {"RTRIM", 1, 2, entry<trimFunction<1>>},
+    {"CHR", 1, 1, entry<chr>},
+    {"ASCII", 1, 1, entry<ascii>},
+    {"KORVA_SYSDATE", 0, 0, entry<sysdate>, false},
+    {"KORVA_USER", 0, 0, entry<user>, false},
+    {"KORVA_CALL", -1, -1, entry<packageCall>, false},
+};
+
+} // namespace
+
+QString numberText(double value) {
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(u'e'))
+        return text;
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+void registerAll(EngineSession& session) {
+    for (const Definition& def : Definitions) {
+        const int flags = SQLITE_UTF8 | (def.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int first = def.minArgs, last = def.maxArgs;
+        for (int args = first; args <= last || (first < 0 && args == first); ++args) {
+            if (sqlite3_create_function_v2(session.handle(), def.name, args, flags, &session, def.entry,
+                                           nullptr, nullptr, nullptr) != SQLITE_OK)
+                throw OracleError(QString("ORA-00600: cannot register function %1").arg(def.name));
+        }
+    }
+}
+
+} // namespace korva::engine::functions
