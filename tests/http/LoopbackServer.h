@@ -1,0 +1,56 @@
+#pragma once
+// An HTTP server on 127.0.0.1 for tests: keeps every request with its raw bytes and gives the answer it
+// was told to, or none at all.
+
+#include "platform/http/HttpServer.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+namespace korva::test {
+
+class LoopbackServer {
+public:
+    struct Answer {
+        int status = 200;
+        QByteArray reason = "OK";
+        QByteArray body = R"({"result":1,"status":"ok"})";
+        QList<std::pair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
+        bool silent = false; ///< read the request and never answer
+    };
+
+    LoopbackServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { acceptAll(); });
+        server_.listen(QHostAddress::LocalHost, 0);
+    }
+
+    quint16 port() const { return server_.serverPort(); }
+    void setAnswer(Answer answer) { answer_ = std::move(answer); }
+    const QList<http::Request>& requests() const { return requests_; }
+    void clear() { requests_.clear(); }
+
+private:
+    void acceptAll() {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            auto parser = std::make_shared<http::RequestParser>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser] {
+                parser->feed(socket->readAll());
+                while (auto request = parser->take()) {
+                    requests_.append(*request);
+                    if (!answer_.silent)
+                        socket->write(http::responseBytes(answer_.status, answer_.reason, answer_.body,
+                                                          answer_.headers));
+                }
+            });
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    QTcpServer server_;
+    Answer answer_;
+    QList<http::Request> requests_;
+};
+
+} // namespace korva::test
