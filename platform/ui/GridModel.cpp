@@ -1,0 +1,410 @@
+#include "platform/ui/GridModel.h"
+
+#include "platform/db/FormatSettings.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace korva::ui {
+
+using db::FormatSettings;
+
+namespace {
+
+QString textOf(const QVariant& value) {
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return FormatSettings::formatDateTime(value.toDateTime());
+    case QMetaType::QDate:
+        return FormatSettings::formatDate(value.toDate());
+    case QMetaType::QTime:
+        return FormatSettings::formatTime(value.toTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FormatSettings::formatFloat(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
+QString keyText(const QVariant& value) {
+    return value.isNull() ? QString() : textOf(value);
+}
+
+bool lessThan(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() && !b.isNull();
+    const QPartialOrdering order = QVariant::compare(a, b);
+    if (order == QPartialOrdering::Unordered)
+        return a.toString() < b.toString();
+    return order == QPartialOrdering::Less;
+}
+
+} // namespace
+
+QVariant CellContext::value(const QString& field) const {
+    const int index = query ? query->fieldIndex(field) : -1;
+    return index < 0 ? QVariant() : query->value(dataRow, index);
+}
+
+QString CellContext::text(const QString& field) const {
+    return textOf(value(field));
+}
+
+bool ColumnFilter::matches(const QString& display) const {
+    switch (kind) {
+    case Kind::None:
+        return true;
+    case Kind::Values:
+        return values.contains(display);
+    case Kind::Contains:
+        return display.contains(text, Qt::CaseInsensitive);
+    }
+    return true;
+}
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void GridModel::setDataSource(db::DataSource* source) {
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &db::DataSource::dataSetChanged, this, &GridModel::onDataSetChanged);
+        connect(source, &db::DataSource::stateChanged, this, [this](db::DataSetState state) {
+            if (state == db::DataSetState::Inactive || state == db::DataSetState::Insert)
+                onDataSetChanged();
+        });
+        connect(source, &db::DataSource::recordChanged, this, &GridModel::onRecordChanged);
+        connect(source, &QObject::destroyed, this, &GridModel::onDataSetChanged);
+    }
+    onDataSetChanged();
+}
+
+db::Query* GridModel::query() const {
+    db::Query* q = m_source ? m_source->dataSet() : nullptr;
+    return q && q->active() && m_source->enabled() ? q : nullptr;
+}
+
+void GridModel::setColumns(std::vector<GridColumn> columns) {
+    beginResetModel();
+    m_columns = std::move(columns);
+    m_filters.assign(m_columns.size(), {});
+    resolveFields();
+    endResetModel();
+}
+
+int GridModel::columnIndex(const QString& nameOrField) const {
+    for (std::size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name == nameOrField ||
+            m_columns[i].fieldName.compare(nameOrField, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+void GridModel::setAutoColumns(bool automatic) {
+    m_autoColumns = automatic;
+    onDataSetChanged();
+}
+
+int GridModel::fieldIndex(int column) const {
+    return column >= 0 && std::size_t(column) < m_fieldIndexes.size() ? m_fieldIndexes[std::size_t(column)]
+                                                                      : -1;
+}
+
+void GridModel::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void GridModel::resolveFields() {
+    db::Query* q = query();
+    if (m_autoColumns && q) {
+        std::vector<GridColumn> columns;
+        for (db::Field* field : q->fields()) {
+            const int width = std::clamp(field->size() * 7, 64, 250);
+            columns.push_back(
+                GridColumn::text(field->fieldName(), field->fieldName(), field->fieldName(), width));
+        }
+        if (columns.size() != m_columns.size())
+            m_filters.assign(columns.size(), {});
+        m_columns = std::move(columns);
+    }
+    m_fieldIndexes.clear();
+    for (const GridColumn& column : m_columns)
+        m_fieldIndexes.push_back(q ? q->fieldIndex(column.fieldName) : -1);
+}
+
+void GridModel::onDataSetChanged() {
+    m_keyIndexValid = false;
+    rebuild();
+}
+
+void GridModel::onRecordChanged(int row, int) {
+    const int at = viewRow(row);
+    if (at >= 0)
+        emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+}
+
+bool GridModel::hasFilters() const {
+    return std::any_of(m_filters.begin(), m_filters.end(),
+                       [](const ColumnFilter& f) { return f.kind != ColumnFilter::Kind::None; });
+}
+
+bool GridModel::passesFilters(int dataRow) const {
+    for (std::size_t c = 0; c < m_filters.size(); ++c)
+        if (m_filters[c].kind != ColumnFilter::Kind::None &&
+            !m_filters[c].matches(displayText(dataRow, int(c))))
+            return false;
+    return true;
+}
+
+// One pass over the candidate rows into the index vector, then an optional stable sort on
+// pre-read keys: no per-row work at all while nothing filters, sorts or restricts.
+void GridModel::rebuild() {
+    beginResetModel();
+    resolveFields();
+    m_rows.clear();
+    m_mapped = hasFilters() || m_sortColumn >= 0 || m_restrictKey.has_value();
+    if (m_mapped && query()) {
+        const bool filtering = hasFilters();
+        auto take = [&](int row) {
+            if (!filtering || passesFilters(row))
+                m_rows.push_back(row);
+        };
+        if (m_restrictKey) {
+            const std::vector<int>& candidates = rowsWithKey(*m_restrictKey);
+            std::for_each(candidates.begin(), candidates.end(), take);
+        } else
+            for (int row = 0, n = query()->rowCount(); row < n; ++row)
+                take(row);
+        if (m_sortColumn >= 0 && fieldIndex(m_sortColumn) >= 0) {
+            std::vector<std::pair<QVariant, int>> keyed;
+            keyed.reserve(m_rows.size());
+            for (int row : m_rows)
+                keyed.emplace_back(value(row, m_sortColumn), row);
+            const bool ascending = m_sortOrder == Qt::AscendingOrder;
+            std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+                return ascending ? lessThan(a.first, b.first) : lessThan(b.first, a.first);
+            });
+            std::transform(keyed.begin(), keyed.end(), m_rows.begin(),
+                           [](const auto& k) { return k.second; });
+        }
+    }
+    endResetModel();
+    emit rowsRebuilt();
+}
+
+int GridModel::dataRow(int viewRow) const {
+    if (!m_mapped)
+        return viewRow;
+    return viewRow >= 0 && std::size_t(viewRow) < m_rows.size() ? m_rows[std::size_t(viewRow)] : -1;
+}
+
+int GridModel::viewRow(int dataRow) const {
+    if (!m_mapped)
+        return dataRow < rowCount() ? dataRow : -1;
+    const auto it = std::find(m_rows.begin(), m_rows.end(), dataRow);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+std::vector<int> GridModel::visibleRows() const {
+    if (m_mapped)
+        return m_rows;
+    std::vector<int> rows(static_cast<std::size_t>(rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    return rows;
+}
+
+QVariant GridModel::value(int dataRow, int column) const {
+    const int field = fieldIndex(column);
+    return field >= 0 && query() ? query()->value(dataRow, field) : QVariant();
+}
+
+QString GridModel::displayText(int dataRow, int column) const {
+    QString text = textOf(value(dataRow, column));
+    if (m_columns[std::size_t(column)].kind == GridColumn::Kind::Memo)
+        text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+bool GridModel::isChecked(int dataRow, int column) const {
+    const QVariant v = value(dataRow, column);
+    return !v.isNull() && textOf(v) == textOf(m_columns[std::size_t(column)].checkedValue);
+}
+
+void GridModel::writeValue(int dataRow, int column, const QVariant& value) {
+    db::Query* q = query();
+    const int field = fieldIndex(column);
+    if (!q || field < 0)
+        return;
+    if (q->currentRow() != dataRow)
+        q->setRecNo(dataRow + 1);
+    if (q->state() == db::DataSetState::Browse)
+        q->edit();
+    q->field(field).setValue(value);
+    q->post();
+}
+
+void GridModel::setColumnFilter(int column, const ColumnFilter& filter) {
+    if (column < 0 || std::size_t(column) >= m_filters.size())
+        return;
+    m_filters[std::size_t(column)] = filter;
+    rebuild();
+}
+
+ColumnFilter GridModel::columnFilter(int column) const {
+    return column >= 0 && std::size_t(column) < m_filters.size() ? m_filters[std::size_t(column)]
+                                                                 : ColumnFilter{};
+}
+
+void GridModel::clearFilters() {
+    m_filters.assign(m_columns.size(), {});
+    rebuild();
+}
+
+QStringList GridModel::distinctTexts(int column, int limit) const {
+    QSet<QString> seen;
+    const int n = query() ? query()->rowCount() : 0;
+    for (int row = 0; row < n && seen.size() < limit; ++row)
+        seen.insert(displayText(row, column));
+    QStringList texts(seen.begin(), seen.end());
+    texts.sort(Qt::CaseInsensitive);
+    return texts;
+}
+
+void GridModel::sortBy(int column, Qt::SortOrder order) {
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rebuild();
+}
+
+void GridModel::clearSort() {
+    m_sortColumn = -1;
+    rebuild();
+}
+
+void GridModel::restrictTo(const QString& field, const QVariant& key) {
+    if (field.compare(m_restrictField, Qt::CaseInsensitive) != 0)
+        m_keyIndexValid = false;
+    m_restrictField = field;
+    m_restrictKey = key;
+    rebuild();
+}
+
+void GridModel::clearRestriction() {
+    m_restrictKey.reset();
+    rebuild();
+}
+
+void GridModel::buildKeyIndex() const {
+    m_keyIndex.clear();
+    m_keyIndexValid = true;
+    db::Query* q = query();
+    const int field = q ? q->fieldIndex(m_restrictField) : -1;
+    if (field < 0)
+        return;
+    for (int row = 0, n = q->rowCount(); row < n; ++row) {
+        const QVariant key = q->value(row, field);
+        if (!key.isNull())
+            m_keyIndex[keyText(key)].push_back(row);
+    }
+}
+
+const std::vector<int>& GridModel::rowsWithKey(const QVariant& key) const {
+    static const std::vector<int> none;
+    if (!m_keyIndexValid)
+        buildKeyIndex();
+    if (key.isNull())
+        return none;
+    const auto it = m_keyIndex.constFind(keyText(key));
+    return it == m_keyIndex.constEnd() ? none : *it;
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid())
+        return 0;
+    if (m_mapped)
+        return int(m_rows.size());
+    return query() ? query()->rowCount() : 0;
+}
+
+int GridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const GridColumn& column = m_columns[std::size_t(index.column())];
+    const int row = dataRow(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.kind == GridColumn::Kind::CheckBox ? QVariant()
+                                                         : QVariant(displayText(row, index.column()));
+    case Qt::EditRole:
+        return value(row, index.column());
+    case Qt::CheckStateRole:
+        if (column.kind != GridColumn::Kind::CheckBox)
+            return {};
+        return isChecked(row, index.column()) ? Qt::Checked : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.alignment);
+    case Qt::ToolTipRole:
+        return column.kind == GridColumn::Kind::Memo ? QVariant(textOf(value(row, index.column())))
+                                                     : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const GridColumn& column = m_columns[std::size_t(index.column())];
+    const int row = dataRow(index.row());
+    if (role == Qt::CheckStateRole && column.kind == GridColumn::Kind::CheckBox)
+        writeValue(row, index.column(),
+                   value.toInt() == Qt::Checked ? column.checkedValue : column.uncheckedValue);
+    else if (role == Qt::EditRole)
+        writeValue(row, index.column(), value);
+    else
+        return false;
+    emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+    return true;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn& column = m_columns[std::size_t(index.column())];
+    if (m_readOnly || column.readOnly)
+        return flags;
+    return flags | (column.kind == GridColumn::Kind::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || std::size_t(section) >= m_columns.size())
+        return {};
+    const GridColumn& column = m_columns[std::size_t(section)];
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.caption;
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.headerAlignment);
+    case Qt::BackgroundRole:
+        return column.headerBackground.isValid() ? QVariant(column.headerBackground) : QVariant();
+    case Qt::ForegroundRole:
+        return column.headerForeground.isValid() ? QVariant(column.headerForeground) : QVariant();
+    case Qt::FontRole:
+        return column.headerFont ? QVariant(*column.headerFont) : QVariant();
+    default:
+        return {};
+    }
+}
+
+} // namespace korva::ui

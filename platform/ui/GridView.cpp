@@ -1,0 +1,554 @@
+#include "platform/ui/GridView.h"
+
+#include "platform/app/Application.h"
+#include "platform/app/Localizer.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/Style.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+
+namespace korva::ui {
+
+namespace {
+
+const QColor kHeaderColor(236, 233, 216);
+const QColor kGridLine(192, 192, 192);
+constexpr int kFilterMark = 10;
+
+QString builtInText(const char* key, const char* text) {
+    return app::Localizer::translate(QString::fromLatin1(key),
+                                     QCoreApplication::translate("korva::ui::GridView", text));
+}
+
+} // namespace
+
+// Horizontal header: flat sections in each column's header style, an optional band row above them,
+// sort arrows and filter marks.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(GridView* view) : QHeaderView(Qt::Horizontal, view), m_view(view) {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setSectionResizeMode(QHeaderView::Interactive);
+        setDefaultAlignment(Qt::AlignCenter);
+    }
+
+    QStringList bands;
+    bool bandRowVisible = false;
+    bool filterMarks = false;
+    std::function<void(int, QPoint)> onFilter;
+
+    int rowHeight() const { return fontMetrics().height() + 6; }
+    QSize sizeHint() const override {
+        QSize size = QHeaderView::sizeHint();
+        size.setHeight(rowHeight() * (showsBands() ? 2 : 1));
+        return size;
+    }
+    bool showsBands() const { return bandRowVisible && !bands.isEmpty(); }
+
+    QRect filterMarkRect(int section) const {
+        const int x = sectionViewportPosition(section) + sectionSize(section) - kFilterMark - 3;
+        const int top = showsBands() ? rowHeight() : 0;
+        return {x, top + (rowHeight() - kFilterMark) / 2, kFilterMark, kFilterMark};
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        const QRect cell = showsBands() ? rect.adjusted(0, rowHeight(), 0, 0) : rect;
+        const GridModel* model = m_view->gridModel();
+        const GridColumn& column = const_cast<GridModel*>(model)->column(section);
+        painter->save();
+        painter->fillRect(cell, column.headerBackground.isValid() ? column.headerBackground : kHeaderColor);
+        painter->setPen(kGridLine);
+        painter->drawLine(cell.topRight(), cell.bottomRight());
+        painter->drawLine(cell.bottomLeft(), cell.bottomRight());
+        painter->setPen(column.headerForeground.isValid() ? column.headerForeground : QColor(Qt::black));
+        painter->setFont(column.headerFont.value_or(font()));
+        QRect textRect = cell.adjusted(3, 0, -3, 0);
+        if (filterMarks && column.filterable)
+            textRect.adjust(0, 0, -kFilterMark, 0);
+        painter->drawText(textRect, int(column.headerAlignment), column.caption);
+        if (model->sortColumn() == section)
+            drawSortArrow(painter, cell, model->sortOrder());
+        if (filterMarks && column.filterable)
+            drawFilterMark(painter, section, model->columnFilter(section).kind != ColumnFilter::Kind::None);
+        painter->restore();
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        QHeaderView::paintEvent(event);
+        if (!showsBands())
+            return;
+        QPainter painter(viewport());
+        for (int band = 0; band < bands.size(); ++band) {
+            QRect area;
+            for (int section = 0; section < count(); ++section)
+                if (!isSectionHidden(section) && m_view->gridModel()->column(section).band == band)
+                    area |= QRect(sectionViewportPosition(section), 0, sectionSize(section), rowHeight());
+            if (area.isEmpty())
+                continue;
+            painter.fillRect(area, kHeaderColor);
+            painter.setPen(kGridLine);
+            painter.drawRect(area.adjusted(0, 0, -1, -1));
+            painter.setPen(Qt::black);
+            painter.drawText(area, Qt::AlignCenter, bands[band]);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const int section = logicalIndexAt(event->position().toPoint());
+        if (filterMarks && section >= 0 && m_view->gridModel()->column(section).filterable &&
+            filterMarkRect(section).contains(event->position().toPoint()) && onFilter) {
+            onFilter(section, event->globalPosition().toPoint());
+            return;
+        }
+        QHeaderView::mousePressEvent(event);
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const int section = logicalIndexAt(event->pos());
+        if (filterMarks && section >= 0 && m_view->gridModel()->column(section).filterable && onFilter)
+            onFilter(section, event->globalPos());
+    }
+
+private:
+    void drawSortArrow(QPainter* painter, const QRect& cell, Qt::SortOrder order) const {
+        const int x = cell.left() + 4, y = cell.center().y();
+        const QPolygon up({{x, y + 3}, {x + 6, y + 3}, {x + 3, y - 3}});
+        const QPolygon down({{x, y - 3}, {x + 6, y - 3}, {x + 3, y + 3}});
+        painter->setBrush(Qt::darkGray);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(order == Qt::AscendingOrder ? up : down);
+    }
+
+    void drawFilterMark(QPainter* painter, int section, bool active) const {
+        const QRect r = filterMarkRect(section);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(active ? navy() : QColor(150, 150, 150));
+        painter->drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(r.center().x(), r.bottom())}));
+    }
+
+    GridView* m_view;
+};
+
+// Vertical header used as the row indicator: a narrow column with a mark on the current row.
+class RowIndicator : public QHeaderView {
+public:
+    explicit RowIndicator(GridView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {
+        setSectionResizeMode(QHeaderView::Fixed);
+        setFixedWidth(12);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        painter->fillRect(rect, kHeaderColor);
+        painter->setPen(kGridLine);
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        if (m_view->currentIndex().row() != section)
+            return;
+        const int x = rect.left() + 3, y = rect.center().y();
+        painter->setBrush(Qt::black);
+        painter->setPen(Qt::NoPen);
+        painter->drawPolygon(QPolygon({{x, y - 4}, {x + 5, y}, {x, y + 4}}));
+    }
+
+private:
+    GridView* m_view;
+};
+
+// Paints cells in their computed style, draws check boxes centred and toggles them with one click.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(GridView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt(option);
+        initStyleOption(&opt, index);
+        const CellStyle style = m_view->cellStyle(index);
+        opt.font = style.font;
+        opt.palette.setColor(QPalette::Text, style.foreground);
+        opt.palette.setColor(QPalette::HighlightedText, style.foreground);
+        opt.palette.setColor(QPalette::Highlight, style.background);
+        opt.backgroundBrush = style.background;
+        opt.state &= ~QStyle::State_HasFocus;
+        const bool checkBox = m_view->gridModel()->column(index.column()).kind == GridColumn::Kind::CheckBox;
+        if (checkBox) {
+            opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+            opt.text.clear();
+        }
+        const QWidget* widget = opt.widget;
+        QStyle* qstyle = widget ? widget->style() : QApplication::style();
+        qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        if (checkBox)
+            drawCheck(painter, option.rect, index, qstyle, widget);
+    }
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        if (m_view->gridModel()->column(index.column()).kind != GridColumn::Kind::CheckBox)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const bool click = event->type() == QEvent::MouseButtonRelease &&
+                           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        const bool space =
+            event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space;
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return true;
+        if (!(click || space) || !(model->flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        app::Application::guard(
+            [&] { model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole); });
+        return true;
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (m_view->gridModel()->column(index.column()).kind == GridColumn::Kind::Memo)
+            return new QPlainTextEdit(parent);
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override {
+        if (qobject_cast<QPlainTextEdit*>(editor))
+            editor->setGeometry(option.rect.adjusted(0, 0, 0, option.rect.height() * 4));
+        else
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        app::Application::guard([&] { QStyledItemDelegate::setModelData(editor, model, index); });
+    }
+
+private:
+    void drawCheck(QPainter* painter, const QRect& cell, const QModelIndex& index, QStyle* style,
+                   const QWidget* widget) const {
+        QStyleOptionButton box;
+        const QSize size(13, 13);
+        box.rect = QRect(cell.center() - QPoint(size.width() / 2, size.height() / 2), size);
+        box.state =
+            QStyle::State_Enabled |
+            (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
+    }
+
+    GridView* m_view;
+};
+
+// The footer row: texts or summaries aligned under the columns, kept in the viewport's bottom margin.
+class GridFooter : public QWidget {
+public:
+    explicit GridFooter(GridView* view) : QWidget(view), m_view(view) {
+        setObjectName(QStringLiteral("footer"));
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), kHeaderColor);
+        painter.setPen(kGridLine);
+        painter.drawLine(rect().topLeft(), rect().topRight());
+        const QHeaderView* header = m_view->horizontalHeader();
+        const int offset = m_view->viewport()->x() - x();
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            const QRect cell(header->sectionViewportPosition(section) + offset, 0,
+                             header->sectionSize(section), height());
+            painter.setPen(kGridLine);
+            painter.drawLine(cell.topRight(), cell.bottomRight());
+            painter.setPen(Qt::black);
+            painter.drawText(cell.adjusted(3, 0, -3, 0), int(m_view->gridModel()->column(section).alignment),
+                             m_view->footerText(section));
+        }
+    }
+
+private:
+    GridView* m_view;
+};
+
+GridView::GridView(QWidget* parent)
+    : QTableView(parent), m_model(new GridModel(this)), m_header(new GridHeader(this)),
+      m_footer(new GridFooter(this)) {
+    setHorizontalHeader(m_header);
+    setVerticalHeader(new RowIndicator(this));
+    verticalHeader()->hide();
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setFont(platformFont(8));
+    setRowHeight(fontMetrics().height() + 4);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    m_header->onFilter = [this](int section, QPoint pos) { showFilterMenu(section, pos); };
+    connect(m_header, &QHeaderView::sectionClicked, this, &GridView::onHeaderClicked);
+    connect(m_model, &GridModel::rowsRebuilt, this, &GridView::onRowsRebuilt);
+    connect(m_model, &QAbstractItemModel::dataChanged, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
+}
+
+GridView::~GridView() = default;
+
+void GridView::setDataSource(db::DataSource* source) {
+    if (m_model->dataSource())
+        disconnect(m_model->dataSource(), nullptr, this, nullptr);
+    m_model->setDataSource(source);
+    if (source)
+        connect(source, &db::DataSource::currentChanged, this, &GridView::onDataSourceCurrentChanged);
+    syncCurrentFromDataSet();
+}
+
+void GridView::setColumns(std::vector<GridColumn> columns) {
+    m_model->setColumns(std::move(columns));
+    m_footerTexts.assign(m_model->columns().size(), {});
+    m_footerSummaries.assign(m_model->columns().size(), Summary::None);
+    applyColumns();
+}
+
+void GridView::applyColumns() {
+    const auto& columns = m_model->columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        setColumnWidth(int(i), columns[i].width);
+        setColumnHidden(int(i), !columns[i].visible);
+    }
+    m_header->updateGeometry();
+    m_header->viewport()->update();
+}
+
+void GridView::setColumnVisible(int column, bool visible) {
+    m_model->column(column).visible = visible;
+    setColumnHidden(column, !visible);
+}
+
+void GridView::setRowColors(const QColor& even, const QColor& odd) {
+    m_evenColor = even;
+    m_oddColor = odd;
+    viewport()->update();
+}
+
+void GridView::setCellFont(const QFont& font) {
+    setFont(font);
+    setRowHeight(QFontMetrics(font).height() + 4);
+}
+
+CellStyle GridView::cellStyle(const QModelIndex& index) const {
+    const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), QModelIndex());
+    CellStyle style{palette().color(QPalette::Base), palette().color(QPalette::Text), font()};
+    const QColor& rowColor = index.row() % 2 == 0 ? m_evenColor : m_oddColor;
+    if (rowColor.isValid())
+        style.background = rowColor;
+    if (selected) {
+        style.background = palette().color(QPalette::Highlight);
+        style.foreground = palette().color(QPalette::HighlightedText);
+    }
+    if (m_customDraw) {
+        const CellContext cell{m_model->query(),
+                               m_model->dataRow(index.row()),
+                               index.row(),
+                               index.column(),
+                               &m_model->columns()[std::size_t(index.column())],
+                               selected};
+        m_customDraw(cell, style);
+    }
+    return style;
+}
+
+void GridView::setBands(const QStringList& captions) {
+    m_header->bands = captions;
+    m_header->bandRowVisible = !captions.isEmpty();
+    m_header->setFixedHeight(m_header->sizeHint().height());
+}
+
+void GridView::setBandHeaderVisible(bool visible) {
+    m_header->bandRowVisible = visible;
+    m_header->setFixedHeight(m_header->sizeHint().height());
+}
+
+void GridView::setRowIndicatorVisible(bool visible) {
+    verticalHeader()->setVisible(visible);
+}
+
+void GridView::setRowHeight(int height) {
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    updateFooterGeometry();
+}
+
+void GridView::setColumnFiltering(bool enabled) {
+    m_filtering = enabled;
+    m_header->filterMarks = enabled;
+    m_header->viewport()->update();
+}
+
+int GridView::currentDataRow() const {
+    return currentIndex().isValid() ? m_model->dataRow(currentIndex().row()) : -1;
+}
+
+void GridView::setFooterVisible(bool visible) {
+    m_footer->setVisible(visible);
+    updateFooterGeometry();
+}
+
+bool GridView::footerVisible() const {
+    return !m_footer->isHidden();
+}
+
+void GridView::setFooterText(int column, const QString& text) {
+    if (std::size_t(column) < m_footerTexts.size())
+        m_footerTexts[std::size_t(column)] = text;
+    m_footer->update();
+}
+
+void GridView::setFooterSummary(int column, Summary summary) {
+    if (std::size_t(column) < m_footerSummaries.size())
+        m_footerSummaries[std::size_t(column)] = summary;
+    m_footer->update();
+}
+
+QString GridView::footerText(int column) const {
+    const std::size_t c = std::size_t(column);
+    if (c >= m_footerSummaries.size())
+        return {};
+    switch (m_footerSummaries[c]) {
+    case Summary::None:
+        return m_footerTexts[c];
+    case Summary::Count:
+        return QString::number(m_model->rowCount());
+    case Summary::Sum: {
+        double sum = 0;
+        for (int row = 0, n = m_model->rowCount(); row < n; ++row)
+            sum += m_model->value(m_model->dataRow(row), column).toDouble();
+        return db::FormatSettings::formatFloat(sum);
+    }
+    }
+    return {};
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    updateFooterGeometry();
+}
+
+void GridView::updateFooterGeometry() {
+    updateGeometries();
+}
+
+// The table resets the viewport margins to its headers on every geometry update; the footer keeps a
+// bottom margin of its own, and the vertical range grows by the rows that margin covers.
+void GridView::updateGeometries() {
+    if (m_inGeometries)
+        return;
+    m_inGeometries = true;
+    QTableView::updateGeometries();
+    if (footerVisible()) {
+        const int height = verticalHeader()->defaultSectionSize() + 2;
+        const QMargins margins = viewportMargins();
+        setViewportMargins(margins.left(), margins.top(), margins.right(), height);
+        const QRect area = viewport()->geometry();
+        m_footer->setGeometry(area.left(), area.bottom() + 1, area.width(), height);
+        QScrollBar* bar = verticalScrollBar();
+        const int covered = verticalScrollMode() == ScrollPerPixel
+                                ? height
+                                : (height + verticalHeader()->defaultSectionSize() - 1) /
+                                      verticalHeader()->defaultSectionSize();
+        if (bar->maximum() > 0 ||
+            model()->rowCount() * verticalHeader()->defaultSectionSize() > area.height())
+            bar->setRange(0, bar->maximum() + covered);
+    }
+    m_inGeometries = false;
+}
+
+void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTableView::currentChanged(current, previous);
+    verticalHeader()->viewport()->update();
+    if (m_syncing || !current.isValid() || current.row() == previous.row())
+        return;
+    db::Query* q = m_model->query();
+    const int row = m_model->dataRow(current.row());
+    if (q && row >= 0 && q->currentRow() != row)
+        app::Application::guard([&] { q->setRecNo(row + 1); });
+}
+
+void GridView::onDataSourceCurrentChanged(int row) {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    const int at = m_model->viewRow(row);
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    if (at >= 0)
+        selectionModel()->setCurrentIndex(m_model->index(at, column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selectionModel()->clearCurrentIndex();
+    m_syncing = false;
+}
+
+void GridView::syncCurrentFromDataSet() {
+    db::Query* q = m_model->query();
+    onDataSourceCurrentChanged(q ? q->currentRow() : -1);
+}
+
+void GridView::onRowsRebuilt() {
+    if (m_footerTexts.size() != m_model->columns().size()) {
+        m_footerTexts.assign(m_model->columns().size(), {});
+        m_footerSummaries.assign(m_model->columns().size(), Summary::None);
+        applyColumns();
+    }
+    syncCurrentFromDataSet();
+    m_footer->update();
+}
+
+void GridView::onHeaderClicked(int section) {
+    if (m_clientSorting) {
+        const bool ascending =
+            !(m_model->sortColumn() == section && m_model->sortOrder() == Qt::AscendingOrder);
+        m_model->sortBy(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+    if (m_headerClick)
+        app::Application::guard([&] { m_headerClick(section); });
+}
+
+void GridView::showFilterMenu(int section, const QPoint& globalPos) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("FilterMenu"));
+    menu.addAction(builtInText("GridFilterAll", "(Todos)"), this,
+                   [this, section] { m_model->setColumnFilter(section, {}); });
+    menu.addAction(builtInText("GridFilterCustom", "(Contém...)"), this, [this, section] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            this, m_model->column(section).caption, builtInText("GridFilterContains", "Contém:"),
+            QLineEdit::Normal, m_model->columnFilter(section).text, &ok);
+        if (ok)
+            m_model->setColumnFilter(section, text.isEmpty() ? ColumnFilter{} : ColumnFilter::contains(text));
+    });
+    menu.addSeparator();
+    const ColumnFilter current = m_model->columnFilter(section);
+    for (const QString& text : m_model->distinctTexts(section)) {
+        QAction* action = menu.addAction(
+            text.isEmpty() ? builtInText("GridFilterBlanks", "(Vazios)") : text, this,
+            [this, section, text] { m_model->setColumnFilter(section, ColumnFilter::anyOf({text})); });
+        action->setCheckable(true);
+        action->setChecked(current.kind == ColumnFilter::Kind::Values && current.values.contains(text));
+    }
+    menu.exec(globalPos);
+}
+
+} // namespace korva::ui

@@ -1,0 +1,121 @@
+#pragma once
+// A grid view over a data source: column definitions, optional bands over column groups, alternating
+// row colours, a custom-draw callback for cell colours, header-click hooks, client-side sort, per-column
+// filters, a footer row and a row indicator. Rows have one fixed height, so a million rows open and
+// scroll without per-row work.
+//
+//   auto* view = new GridView(this);
+//   view->setObjectName("view_Recurso");
+//   view->setColumns({GridColumn::text("view_RecursoNOME_API", tr("API"), "NOME_API", 90), ...});
+//   view->setDataSource(DS_MainTable);
+//   view->setRowColors(fromTColor(13160660), Qt::white);
+//   view->setCustomDraw([](const CellContext& cell, CellStyle& style) {
+//       if (cell.text("BROKEN") == "Y") { style.background = QColor("#FFAEAE"); style.foreground = Qt::black;
+//       }
+//   });
+//
+// The view keeps the data set's current record and its own current row together both ways.
+#include "platform/ui/GridModel.h"
+
+#include <QTableView>
+
+#include <functional>
+
+namespace korva::ui {
+
+class GridHeader;
+class GridFooter;
+
+class GridView : public QTableView {
+    Q_OBJECT
+public:
+    explicit GridView(QWidget* parent = nullptr);
+    ~GridView() override;
+
+    GridModel* gridModel() const { return m_model; }
+    void setDataSource(db::DataSource* source);
+    db::DataSource* dataSource() const { return m_model->dataSource(); }
+    db::Query* query() const { return m_model->query(); }
+
+    // --- columns
+    void setColumns(std::vector<GridColumn> columns);
+    GridColumn& column(int index) { return m_model->column(index); }
+    int columnIndex(const QString& nameOrField) const { return m_model->columnIndex(nameOrField); }
+    /// Applies changed column definitions (width, visibility, captions) to the view.
+    void applyColumns();
+    void setColumnVisible(int column, bool visible);
+    /// One column per field of the data set, at each open.
+    void setAutoColumns(bool automatic) { m_model->setAutoColumns(automatic); }
+
+    // --- look
+    /// Background of even (0, 2, ...) and odd view rows; invalid colours leave the base colour.
+    void setRowColors(const QColor& even, const QColor& odd);
+    void setCellFont(const QFont& font);
+    /// Called for every cell painted, after the row colours were applied.
+    void setCustomDraw(CustomDraw draw) { m_customDraw = std::move(draw); }
+    /// The style a cell is painted with (row colours, selection, then the custom draw).
+    CellStyle cellStyle(const QModelIndex& index) const;
+    /// Captions of bands drawn above their column groups (GridColumn::band); empty for no band row.
+    void setBands(const QStringList& captions);
+    void setBandHeaderVisible(bool visible);
+    /// The narrow row indicator column marking the current row.
+    void setRowIndicatorVisible(bool visible);
+    void setRowHeight(int height);
+
+    // --- behaviour
+    void setReadOnly(bool readOnly) { m_model->setReadOnly(readOnly); }
+    bool isReadOnly() const { return m_model->readOnly(); }
+    /// Runs after a click on a column header (after the client sort, when on).
+    void setHeaderClickHandler(std::function<void(int column)> handler) {
+        m_headerClick = std::move(handler);
+    }
+    /// Header clicks sort the view itself: ascending first, then alternating.
+    void setClientSorting(bool enabled) { m_clientSorting = enabled; }
+    /// Offers per-column filters in a header menu (filter mark or right click on a header).
+    void setColumnFiltering(bool enabled);
+    bool columnFiltering() const { return m_filtering; }
+    void setColumnFilter(int column, const ColumnFilter& filter) { m_model->setColumnFilter(column, filter); }
+    void clearFilters() { m_model->clearFilters(); }
+    /// Data rows in display order (filters, sort and detail restriction applied).
+    std::vector<int> visibleRows() const { return m_model->visibleRows(); }
+    /// Data row of the view's current row; -1 when none.
+    int currentDataRow() const;
+
+    // --- footer
+    enum class Summary { None, Count, Sum };
+    void setFooterVisible(bool visible);
+    bool footerVisible() const;
+    void setFooterText(int column, const QString& text);
+    void setFooterSummary(int column, Summary summary);
+    /// What the footer shows under a column (text or summary over the visible rows).
+    QString footerText(int column) const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void updateGeometries() override;
+
+private:
+    friend class GridDelegate;
+    void onDataSourceCurrentChanged(int row);
+    void onRowsRebuilt();
+    void onHeaderClicked(int section);
+    void showFilterMenu(int section, const QPoint& globalPos);
+    void updateFooterGeometry();
+    void syncCurrentFromDataSet();
+
+    GridModel* m_model;
+    GridHeader* m_header;
+    GridFooter* m_footer;
+    CustomDraw m_customDraw;
+    QColor m_evenColor, m_oddColor;
+    std::function<void(int)> m_headerClick;
+    bool m_clientSorting = false;
+    bool m_filtering = false;
+    bool m_syncing = false;
+    bool m_inGeometries = false;
+    std::vector<QString> m_footerTexts;
+    std::vector<Summary> m_footerSummaries;
+};
+
+} // namespace korva::ui
