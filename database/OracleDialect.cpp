@@ -308,7 +308,7 @@ private:
             const QString name = chainName(i, end);
             const auto def = registry::function(name);
             if (!def) {
-                if (call && parts >= 2)
+                if (call && parts >= 2 && !namesObject(i - 1))
                     throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(name));
                 i = end;
                 continue;
@@ -320,6 +320,12 @@ private:
                 set(end + 1, m_match[end + 1] == end + 2 ? QString() : QString(","));
             i = end;
         }
+    }
+
+    /// Whether the word before a name says it names a table or view (`INSERT INTO s.t (a, b)`).
+    bool namesObject(qsizetype i) const {
+        static const QSet<QString> Words = {"TABLE", "INTO", "REFERENCES", "ON", "VIEW", "INDEX", "EXISTS"};
+        return i >= 0 && t(i).isIdentifier() && Words.contains(t(i).upper);
     }
 
     // --- functions whose meaning depends on whether their argument is a date

@@ -1,0 +1,365 @@
+// The KORVASQLITE driver as Qt SQL sees it: opening, types, column names, binds, transactions, errors.
+
+#include "EngineFixture.h"
+
+#include <QDir>
+#include <QPluginLoader>
+#include <QSqlDriver>
+#include <QSqlDriverPlugin>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+class TestEngineDriver : public QObject {
+    Q_OBJECT
+
+private slots:
+    void opensFolderWithOneFilePerSchema();
+    void userIsOracleUser();
+    void columnTypes_data();
+    void columnTypes();
+    void columnNames_data();
+    void columnNames();
+    void bindsByNameCaseAndRepeat();
+    void bindsPositionally();
+    void textInLiteralsAndCommentsIsNoBind();
+    void valuesRoundTrip();
+    void scrollableQueryMovesBothWays();
+    void transactionAcrossSchemasRollsBack();
+    void transactionAcrossSchemasCommits();
+    void errors_data();
+    void errors();
+    void failedStatementChangesNothing();
+    void pluginServesAnyApplication();
+};
+
+void TestEngineDriver::opensFolderWithOneFilePerSchema() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("new/db");
+    {
+        korva::engine::registerDriver();
+        QSqlDatabase db = QSqlDatabase::addDatabase(korva::engine::DriverName, "folder-test");
+        db.setDatabaseName(folder);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery query(db);
+        QVERIFY(query.exec("CREATE TABLE KORVA_MAT.T (ID NUMBER PRIMARY KEY)"));
+        QVERIFY(query.exec("INSERT INTO korva_mat.t (id) VALUES (7)"));
+        QVERIFY(query.exec("SELECT ID FROM KORVA_MAT.T"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0), QVariant(7.0));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("folder-test");
+    QStringList expected{"dictionary.db"};
+    for (const QString& schema : korva::engine::Schemas)
+        expected << schema + ".db";
+    for (const QString& file : expected)
+        QVERIFY2(QFile::exists(QDir(folder).filePath(file)), qPrintable(file));
+}
+
+void TestEngineDriver::userIsOracleUser() {
+    EngineFixture f(true, "Operador");
+    QCOMPARE(f.value("select USER from dual"), QVariant("OPERADOR"));
+    QCOMPARE(f.session().user(), QString("OPERADOR"));
+}
+
+void TestEngineDriver::columnTypes_data() {
+    QTest::addColumn<QString>("select");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+
+    const QDateTime moment(QDate(2024, 5, 15), QTime(14, 30, 10));
+    QTest::newRow("NUMBER") << "N" << int(QMetaType::Double) << QVariant(3.0);
+    QTest::newRow("NUMBER(10,2)") << "N2" << int(QMetaType::Double) << QVariant(2.5);
+    QTest::newRow("INTEGER") << "I" << int(QMetaType::LongLong) << QVariant(qlonglong(42));
+    QTest::newRow("VARCHAR2") << "V" << int(QMetaType::QString) << QVariant("texto");
+    QTest::newRow("CHAR") << "C" << int(QMetaType::QString) << QVariant("S");
+    QTest::newRow("CLOB") << "L" << int(QMetaType::QString) << QVariant(QString(5000, u'x'));
+    QTest::newRow("BLOB") << "B" << int(QMetaType::QByteArray) << QVariant(QByteArray("\x00\x01\xff", 3));
+    QTest::newRow("DATE") << "D" << int(QMetaType::QDateTime) << QVariant(moment);
+    QTest::newRow("null DATE keeps its type")
+        << "D2" << int(QMetaType::QDateTime) << QVariant(QMetaType::fromType<QDateTime>());
+    QTest::newRow("date column plus a number")
+        << "D + 1" << int(QMetaType::QDateTime) << QVariant(moment.addDays(1));
+    QTest::newRow("TRUNC of a date") << "TRUNC(D)" << int(QMetaType::QDateTime)
+                                     << QVariant(QDateTime(QDate(2024, 5, 15), QTime(0, 0)));
+    QTest::newRow("NVL of dates") << "NVL(D2, D)" << int(QMetaType::QDateTime) << QVariant(moment);
+    QTest::newRow("MAX of a date") << "MAX(D)" << int(QMetaType::QDateTime) << QVariant(moment);
+    QTest::newRow("date minus date is a number")
+        << "D - TRUNC(D)" << int(QMetaType::Double) << QVariant((14 * 3600 + 30 * 60 + 10) / 86400.0);
+    QTest::newRow("COUNT") << "COUNT(*)" << int(QMetaType::LongLong) << QVariant(qlonglong(1));
+    QTest::newRow("text expression") << "V || 'x'" << int(QMetaType::QString) << QVariant("textox");
+}
+
+void TestEngineDriver::columnTypes() {
+    QFETCH(QString, select);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    EngineFixture f;
+    f.exec(
+        "CREATE TABLE KORVA.TIPOS (N NUMBER, N2 NUMBER(10,2), I INTEGER, V VARCHAR2(20), C CHAR(1), L CLOB, "
+        "B BLOB, D DATE, D2 DATE)");
+    f.exec("INSERT INTO KORVA.TIPOS VALUES (:n, :n2, :i, :v, :c, :l, :b, :d, NULL)",
+           {{"n", 3},
+            {"n2", 2.5},
+            {"i", 42},
+            {"v", "texto"},
+            {"c", "S"},
+            {"l", QString(5000, u'x')},
+            {"b", QByteArray("\x00\x01\xff", 3)},
+            {"d", QDateTime(QDate(2024, 5, 15), QTime(14, 30, 10))}});
+
+    QSqlQuery query(f.db());
+    QVERIFY2(query.exec("SELECT " + select + " FROM KORVA.TIPOS"), qPrintable(query.lastError().text()));
+    QCOMPARE(query.record().field(0).metaType().id(), type);
+    QVERIFY(query.next());
+    const QVariant read = query.value(0);
+    QCOMPARE(read.metaType().id(), value.metaType().id());
+    if (value.metaType().id() == QMetaType::Double)
+        QVERIFY2(qAbs(read.toDouble() - value.toDouble()) < 1e-9, qPrintable(read.toString()));
+    else
+        QCOMPARE(read, value);
+}
+
+void TestEngineDriver::columnNames_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("unquoted alias") << "select 1 um, 2 as dois from dual" << QStringList{"UM", "DOIS"};
+    QTest::newRow("quoted alias keeps its case") << "select 1 \"Um\" from dual" << QStringList{"Um"};
+    QTest::newRow("plain column") << "select dummy from dual" << QStringList{"DUMMY"};
+    QTest::newRow("qualified column") << "select d.dummy from dual d" << QStringList{"DUMMY"};
+    QTest::newRow("expression named after its text")
+        << "select count( * ), sysdate, nvl(dummy, 'x') from dual"
+        << QStringList{"COUNT(*)", "SYSDATE", "NVL(DUMMY,'x')"};
+    QTest::newRow("star over a derived table")
+        << "SELECT * FROM (select trunc(sysdate) hoje, user usuario from dual) /* Clausula WHERE */"
+        << QStringList{"HOJE", "USUARIO"};
+}
+
+void TestEngineDriver::columnNames() {
+    QFETCH(QString, sql);
+    QFETCH(QStringList, names);
+    EngineFixture f;
+    QSqlQuery query(f.db());
+    QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+    QStringList actual;
+    for (int i = 0; i < query.record().count(); ++i)
+        actual << query.record().fieldName(i);
+    QCOMPARE(actual, names);
+}
+
+void TestEngineDriver::bindsByNameCaseAndRepeat() {
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.T (A NUMBER, B NUMBER, C VARCHAR2(10))");
+    QSqlQuery query(f.db());
+    QVERIFY(query.prepare("INSERT INTO KORVA.T (A, B, C) VALUES (:Valor, :VALOR + 1, :texto)"));
+    query.bindValue(":valor", 10);
+    query.bindValue(":TEXTO", "dez");
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    query.bindValue(":valor", 20);
+    query.bindValue(":texto", "vinte");
+    QVERIFY(query.exec());
+    const auto rows = f.rows("select a, b, c from korva.t where a = :v or b = :V order by a", {{"v", 11}});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0], (QVariantList{10.0, 11.0, "dez"}));
+    QCOMPARE(f.value("select count(*) from korva.t where a in (:1, :2)", {{"1", 10}, {"2", 20}}),
+             QVariant(2LL));
+}
+
+void TestEngineDriver::bindsPositionally() {
+    EngineFixture f;
+    QSqlQuery query(f.db());
+    QVERIFY(query.prepare("select :a + :b * 10, :a from dual"));
+    query.addBindValue(1);
+    query.addBindValue(2);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toDouble(), 21.0);
+    QCOMPARE(query.value(1).toDouble(), 1.0);
+}
+
+void TestEngineDriver::textInLiteralsAndCommentsIsNoBind() {
+    EngineFixture f;
+    const QString sql = "select 'hh:mi :x' TEXTO /* :comentario */, :y VALOR -- :linha\n from dual";
+    QSqlQuery query(f.db());
+    QVERIFY(query.prepare(sql));
+    query.bindValue(":y", "ok");
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0), QVariant("hh:mi :x"));
+    QCOMPARE(query.value(1), QVariant("ok"));
+}
+
+void TestEngineDriver::valuesRoundTrip() {
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.V (D DATE, F NUMBER, T VARCHAR2(10))");
+    const QDateTime moment(QDate(2023, 12, 31), QTime(23, 59, 59, 500));
+    f.exec("INSERT INTO KORVA.V VALUES (:d, :f, :t)", {{"d", moment}, {"f", true}, {"t", QString("")}});
+    const auto row = f.rows("select d, f, t, nvl(t, 'null') from korva.v").first();
+    QCOMPARE(row[0].toDateTime(), moment);
+    QCOMPARE(row[1].toDouble(), 1.0);
+    QVERIFY(row[2].isNull()); // an empty text is NULL, as on Oracle
+    QCOMPARE(row[3], QVariant("null"));
+    QCOMPARE(korva::engine::fromDays(korva::engine::toDays(moment)), moment);
+    QCOMPARE(korva::engine::toDays(QDateTime(QDate(1899, 12, 31), QTime(6, 0))), 1.25);
+}
+
+void TestEngineDriver::scrollableQueryMovesBothWays() {
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.S (N INTEGER)");
+    for (int i = 1; i <= 5; ++i)
+        f.exec("INSERT INTO KORVA.S VALUES (:n)", {{"n", i}});
+    QSqlQuery query(f.db());
+    QVERIFY(query.exec("select n from korva.s order by n"));
+    QVERIFY(query.last());
+    QCOMPARE(query.value(0).toInt(), 5);
+    QVERIFY(query.previous());
+    QCOMPARE(query.value(0).toInt(), 4);
+    QVERIFY(query.seek(1));
+    QCOMPARE(query.value(0).toInt(), 2);
+    QVERIFY(query.first());
+    QCOMPARE(query.value(0).toInt(), 1);
+
+    QSqlQuery forward(f.db());
+    forward.setForwardOnly(true);
+    QVERIFY(forward.exec("select n from korva.s order by n"));
+    int sum = 0;
+    while (forward.next())
+        sum += forward.value(0).toInt();
+    QCOMPARE(sum, 15);
+    QVERIFY(!forward.next());
+}
+
+namespace {
+
+void createTwoSchemaTables(EngineFixture& f) {
+    f.exec("CREATE TABLE KORVA_MAT.ITEM (ID NUMBER PRIMARY KEY)");
+    f.exec("CREATE TABLE KORVA_FIS.NOTA (ID NUMBER PRIMARY KEY)");
+}
+
+} // namespace
+
+void TestEngineDriver::transactionAcrossSchemasRollsBack() {
+    EngineFixture f(false);
+    createTwoSchemaTables(f);
+    QVERIFY(f.db().transaction());
+    f.exec("INSERT INTO KORVA_MAT.ITEM VALUES (1)");
+    f.exec("INSERT INTO KORVA_FIS.NOTA VALUES (1)");
+    QVERIFY(f.db().rollback());
+    QCOMPARE(f.value("select count(*) from korva_mat.item"), QVariant(0LL));
+    QCOMPARE(f.value("select count(*) from korva_fis.nota"), QVariant(0LL));
+}
+
+void TestEngineDriver::transactionAcrossSchemasCommits() {
+    EngineFixture f(false);
+    createTwoSchemaTables(f);
+    QVERIFY(f.db().transaction());
+    f.exec("INSERT INTO KORVA_MAT.ITEM VALUES (1)");
+    f.exec("INSERT INTO KORVA_FIS.NOTA VALUES (1)");
+    QVERIFY(f.db().commit());
+
+    // A second connection on the folder sees both rows.
+    QSqlDatabase other = QSqlDatabase::addDatabase(korva::engine::DriverName, "second");
+    other.setDatabaseName(f.folder());
+    QVERIFY(other.open());
+    {
+        QSqlQuery query(other);
+        QVERIFY(
+            query.exec("select (select count(*) from korva_mat.item) + (select count(*) from korva_fis.nota) "
+                       "from dual"));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("second");
+}
+
+void TestEngineDriver::errors_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unknown table") << "select * from korva.nao_existe"
+                                   << "ORA-00942: table or view does not exist";
+    QTest::newRow("duplicate key") << "insert into korva.e (id, nome) values (1, 'x')"
+                                   << "ORA-00001: unique constraint (E.ID) violated";
+    QTest::newRow("missing required value") << "insert into korva.e (id, nome) values (2, null)"
+                                            << "ORA-01400: cannot insert NULL into (E.NOME)";
+    QTest::newRow("syntax error") << "select from where"
+                                  << "ORA-00933: SQL command not properly ended";
+    QTest::newRow("unknown column") << "select nada from korva.e"
+                                    << "ORA-00904: \"NADA\": invalid identifier";
+    QTest::newRow("unknown function") << "select sem_funcao(1) from dual"
+                                      << "ORA-00904: \"SEM_FUNCAO\": invalid identifier";
+    QTest::newRow("unknown package function") << "select korva.pkg_nada.f(1) from dual"
+                                              << "ORA-00904: \"KORVA.PKG_NADA.F\": invalid identifier";
+    QTest::newRow("quoted name that matches nothing") << "select \"Nada\" from dual"
+                                                      << "ORA-00904: \"Nada\": invalid identifier";
+    QTest::newRow("outer join operator") << "select * from dual a, dual b where a.dummy = b.dummy(+)"
+                                         << "ORA-03001: unimplemented feature: the outer join operator (+)";
+    QTest::newRow("CONNECT BY") << "select 1 from dual connect by level < 3"
+                                << "ORA-03001: unimplemented feature: CONNECT BY";
+    QTest::newRow("sequence") << "select s.nextval from dual"
+                              << "ORA-03001: unimplemented feature: sequence NEXTVAL";
+    QTest::newRow("unterminated text") << "select 'abc from dual"
+                                       << "ORA-01756: quoted string not properly terminated";
+    QTest::newRow("invalid number") << "select to_number('abc') from dual"
+                                    << "ORA-01722: invalid number";
+    QTest::newRow("bad date") << "select to_date('31/02/2024', 'DD/MM/YYYY') from dual"
+                              << "ORA-01847: day of month must be between 1 and last day of month";
+    QTest::newRow("two statements") << "select 1 from dual; select 2 from dual"
+                                    << "ORA-00933";
+    QTest::newRow("empty text") << "   "
+                                << "ORA-00900";
+}
+
+void TestEngineDriver::errors() {
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.E (ID NUMBER PRIMARY KEY, NOME VARCHAR2(10) NOT NULL)");
+    f.exec("INSERT INTO KORVA.E VALUES (1, 'um')");
+    QSqlQuery query(f.db());
+    QVERIFY(!query.exec(sql));
+    const QString text = query.lastError().databaseText();
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+    QCOMPARE(query.lastError().nativeErrorCode(), expected.left(9));
+}
+
+void TestEngineDriver::failedStatementChangesNothing() {
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.E (ID NUMBER PRIMARY KEY)");
+    f.exec("CREATE TABLE KORVA.ORIGEM (ID NUMBER)");
+    for (int id : {5, 6, 1})
+        f.exec("INSERT INTO KORVA.ORIGEM VALUES (:id)", {{"id", id}});
+    f.exec("INSERT INTO KORVA.E VALUES (1)");
+    // The third row collides: the rows before it must not stay behind.
+    QVERIFY(f.errorOf("INSERT INTO KORVA.E SELECT ID FROM KORVA.ORIGEM").startsWith("ORA-00001"));
+    QCOMPARE(f.value("select count(*) from korva.e"), QVariant(1LL));
+}
+
+void TestEngineDriver::pluginServesAnyApplication() {
+    const QString path = qEnvironmentVariable("QT_PLUGIN_PATH") + "/sqldrivers/libkorvasqlite.so";
+    QPluginLoader loader(path);
+    auto* plugin = qobject_cast<QSqlDriverPlugin*>(loader.instance());
+    QVERIFY2(plugin, qPrintable(path + ": " + loader.errorString()));
+    std::unique_ptr<QSqlDriver> driver(plugin->create(korva::engine::DriverName));
+    QVERIFY(driver);
+    QVERIFY(driver->open(":memory:", "plugin", {}, {}, 0, {}));
+    QSqlDatabase db = QSqlDatabase::addDatabase(driver.release(), "plugin-test");
+    {
+        QSqlQuery query(db);
+        QVERIFY2(query.exec("select user || '!' from dual"), qPrintable(query.lastError().text()));
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0), QVariant("PLUGIN!"));
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("plugin-test");
+}
+
+QTEST_GUILESS_MAIN(TestEngineDriver)
+#include "tst_engine_driver.moc"
