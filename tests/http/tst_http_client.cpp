@@ -149,4 +149,4 @@ void TestHttpClient::readTimeout() {
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)
-#include "test_http_client.moc"
+#include "tst_http_client.moc"

@@ -102,4 +102,4 @@ void TestHttpRequestParser::path() {
 }
 
 QTEST_GUILESS_MAIN(TestHttpRequestParser)
-#include "test_http_request_parser.moc"
+#include "tst_http_request_parser.moc"

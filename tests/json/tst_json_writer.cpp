@@ -249,4 +249,4 @@ void TestJsonWriter::deepNesting() {
 }
 
 QTEST_GUILESS_MAIN(TestJsonWriter)
-#include "test_json_writer.moc"
+#include "tst_json_writer.moc"
