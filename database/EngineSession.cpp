@@ -215,10 +215,7 @@ Statement::Statement(EngineSession& session, const QString& oracleSql) : m_sessi
     if (!m_stmt)
         throw OracleError("ORA-00900: invalid SQL statement");
     m_columnCount = sqlite3_column_count(m_stmt);
-    m_kinds.resize(m_columnCount, ColumnKind::Auto);
-    m_metaTypes.resize(m_columnCount);
-    m_lastDays.resize(m_columnCount, std::numeric_limits<double>::quiet_NaN());
-    m_lastDateTimes.resize(m_columnCount);
+    m_columns.resize(size_t(m_columnCount));
 }
 
 Statement::~Statement() {
@@ -264,12 +261,12 @@ void Statement::resolveKinds() {
         ColumnKind kind = kindOfDeclaredType(sqlite3_column_decltype(m_stmt, i));
         if (kind == ColumnKind::Auto && m_hints.isDate(i, m_columnCount))
             kind = ColumnKind::Date;
-        m_kinds[i] = kind;
+        m_columns[size_t(i)].kind = kind;
         const int storage = hasRow ? sqlite3_column_type(m_stmt, i) : SQLITE_NULL;
         const ColumnKind reported = kind != ColumnKind::Auto ? kind
                                     : storage == SQLITE_NULL ? ColumnKind::Text
                                                              : kindOfStorage(storage);
-        m_metaTypes[i] = metaTypeOf(reported);
+        m_columns[size_t(i)].metaType = metaTypeOf(reported);
     }
 }
 
@@ -278,42 +275,56 @@ QString Statement::columnName(int column) const {
 }
 
 QMetaType Statement::metaType(int column) const {
-    return m_metaTypes[column];
+    return m_columns[size_t(column)].metaType;
 }
 
 bool Statement::isNull(int column) const {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
-QVariant Statement::value(int column) {
-    const int storage = sqlite3_column_type(m_stmt, column);
+QVariant Statement::value(int index) {
+    Column& column = m_columns[size_t(index)];
+    const int storage = sqlite3_column_type(m_stmt, index);
     if (storage == SQLITE_NULL)
-        return QVariant(m_metaTypes[column]);
-    switch (m_kinds[column]) {
+        return QVariant(column.metaType);
+    switch (column.kind) {
     case ColumnKind::Double:
-        return sqlite3_column_double(m_stmt, column);
+        return sqlite3_column_double(m_stmt, index);
     case ColumnKind::Integer:
         if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(m_stmt, column);
-        return qlonglong(sqlite3_column_int64(m_stmt, column));
+            return sqlite3_column_double(m_stmt, index);
+        return qlonglong(sqlite3_column_int64(m_stmt, index));
     case ColumnKind::Date: {
         if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-            return storageValue(m_stmt, column);
-        const double days = sqlite3_column_double(m_stmt, column);
-        if (days != m_lastDays[column]) {
-            m_lastDays[column] = days;
-            m_lastDateTimes[column] = fromDays(days);
+            return storageValue(m_stmt, index);
+        const double days = sqlite3_column_double(m_stmt, index);
+        if (days != column.lastDays) {
+            column.lastDays = days;
+            column.lastDateTime = fromDays(days);
         }
-        return m_lastDateTimes[column];
+        return column.lastDateTime;
     }
     case ColumnKind::Text:
         if (storage == SQLITE_BLOB)
-            return storageValue(m_stmt, column);
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)),
-                                 sqlite3_column_bytes(m_stmt, column));
+            return storageValue(m_stmt, index);
+        return textValue(column, index);
     default:
-        return storageValue(m_stmt, column);
+        return storageValue(m_stmt, index);
     }
+}
+
+QVariant Statement::textValue(Column& column, int index) const {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+    const int bytes = sqlite3_column_bytes(m_stmt, index);
+    constexpr int ShortText = 15;
+    if (bytes > ShortText)
+        return QString::fromUtf8(text, bytes);
+    if (column.lastBytes.size() != size_t(bytes) ||
+        column.lastBytes.compare(0, size_t(bytes), text, size_t(bytes)) != 0) {
+        column.lastBytes.assign(text, size_t(bytes));
+        column.lastText = QString::fromUtf8(text, bytes);
+    }
+    return column.lastText;
 }
 
 // --- EngineSession -----------------------------------------------------------------------------------------
@@ -342,7 +353,7 @@ void EngineSession::open(const QString& folder) {
         throw OracleError(
             QString("ORA-01157: cannot identify/lock data file - cannot create folder %1").arg(folder));
     const QString main = memory ? folder : QDir(folder).filePath(DictionaryFile);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(main.toUtf8().constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString("out of memory");
         throw OracleError(QString("ORA-01157: cannot identify/lock data file %1 - %2").arg(main, message));

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QMetaType>
 #include <QSet>
+#include <limits>
+#include <string>
+#include <vector>
 
 struct sqlite3_stmt;
 
@@ -44,7 +47,7 @@ public:
     bool returnsRows() const { return m_columnCount > 0; }
     int columnCount() const { return m_columnCount; }
     QString columnName(int column) const;
-    ColumnKind kind(int column) const { return m_kinds[column]; }
+    ColumnKind kind(int column) const { return m_columns[size_t(column)].kind; }
     QMetaType metaType(int column) const;
     QVariant value(int column);
     bool isNull(int column) const;
@@ -62,12 +65,20 @@ private:
     dialect::DateHints m_hints;
     QString m_firstWord;
     int m_columnCount = 0;
-    QList<ColumnKind> m_kinds;
-    QList<QMetaType> m_metaTypes;
     int m_changes = 0;
-    // Consecutive rows often share a date: keep the last conversion per column.
-    QList<double> m_lastDays;
-    QList<QDateTime> m_lastDateTimes;
+
+    struct Column {
+        ColumnKind kind = ColumnKind::Auto;
+        QMetaType metaType;
+        // Consecutive rows often repeat a date or a short code: the last conversion is kept, so a repeat
+        // costs no allocation.
+        double lastDays = std::numeric_limits<double>::quiet_NaN();
+        QDateTime lastDateTime;
+        std::string lastBytes; ///< short texts only, within std::string's own buffer
+        QString lastText;
+    };
+    QVariant textValue(Column& column, int index) const;
+    std::vector<Column> m_columns;
 };
 
 class EngineSession final : public Session {

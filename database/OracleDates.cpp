@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace korva::engine {
 
@@ -17,8 +19,41 @@ double toDays(const QDateTime& dateTime) {
     return dates::make(dateTime.date(), dateTime.time());
 }
 
+namespace {
+
+constexpr qint64 BaseJulianDay = 2415019; // 1899-12-30
+constexpr qint64 UnixEpochJulianDay = 2440588;
+
+/// The local zone's offset from UTC at a wall-clock hour. Asking the local zone costs microseconds (it
+/// re-reads the zone file), so the answers are kept per hour: a million rows then convert in milliseconds.
+int localOffsetAt(qint64 julianDay, int hour) {
+    struct Entry {
+        qint64 key = std::numeric_limits<qint64>::min();
+        int offset = 0;
+    };
+    thread_local std::array<Entry, 4096> cache;
+    const qint64 key = julianDay * 24 + hour;
+    Entry& entry = cache[size_t(key) & (cache.size() - 1)];
+    if (entry.key != key) {
+        entry.key = key;
+        entry.offset = QDateTime(QDate::fromJulianDay(julianDay), QTime(hour, 30)).offsetFromUtc();
+    }
+    return entry.offset;
+}
+
+} // namespace
+
 QDateTime fromDays(double days) {
-    return QDateTime(dates::dateOf(days), dates::timeOf(days));
+    // Same instant and wall-clock fields as a local date-time, built from the instant and a fixed offset,
+    // which spares the local zone lookup per value.
+    const qint64 ms = dates::toMs(days);
+    const qint64 day = ms >= 0 ? ms / dates::MsPerDay : -((-ms + dates::MsPerDay - 1) / dates::MsPerDay);
+    const qint64 msOfDay = ms - day * dates::MsPerDay;
+    const qint64 julianDay = BaseJulianDay + day;
+    const int offset = localOffsetAt(julianDay, int(msOfDay / 3600000));
+    const qint64 utc = (julianDay - UnixEpochJulianDay) * dates::MsPerDay + msOfDay - qint64(offset) * 1000;
+    return offset == 0 ? QDateTime::fromMSecsSinceEpoch(utc, Qt::UTC)
+                       : QDateTime::fromMSecsSinceEpoch(utc, Qt::OffsetFromUTC, offset);
 }
 
 namespace dates {
