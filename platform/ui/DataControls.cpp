@@ -139,6 +139,7 @@ QVariant DBComboBox::valueAt(int index) const {
 }
 
 void DBComboBox::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
     setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
     setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
 }
@@ -156,6 +157,8 @@ void DBComboBox::refresh() {
 
 DBCheckBox::DBCheckBox(QWidget* parent) : QCheckBox(parent), m_link([this] { refresh(); }) {
     connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+        if (m_readOnly)
+            return refresh();
         Application::guard([this, checked] { m_link.write(checked ? m_checked : m_unchecked); });
     });
 }
@@ -167,6 +170,7 @@ void DBCheckBox::setValues(const QVariant& checked, const QVariant& unchecked) {
 }
 
 void DBCheckBox::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
     setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
     setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
 }

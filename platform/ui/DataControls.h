@@ -105,6 +105,7 @@ private:
 
     FieldLink m_link;
     QVariantList m_values;
+    bool m_readOnly = false;
 };
 
 /// Check box storing one value when checked and another when unchecked ("1" and "0" by default).
@@ -122,6 +123,7 @@ private:
     FieldLink m_link;
     QVariant m_checked = QStringLiteral("1");
     QVariant m_unchecked = QStringLiteral("0");
+    bool m_readOnly = false;
 };
 
 /// Multi-line edit of a text or memo field; writes on leaving.

@@ -71,6 +71,8 @@ public:
     ColumnFilter columnFilter(int column) const;
     void clearFilters();
     bool hasFilters() const;
+    /// Whether a data row passes every column filter.
+    bool passesFilters(int dataRow) const;
     /// Distinct display texts of a column over the unfiltered rows, sorted, at most `limit`.
     QStringList distinctTexts(int column, int limit = 500) const;
     void sortBy(int column, Qt::SortOrder order);
@@ -100,7 +102,6 @@ private:
     void onRecordChanged(int row, int fieldIndex);
     void resolveFields();
     void rebuild();
-    bool passesFilters(int dataRow) const;
     void buildKeyIndex() const;
 
     QPointer<db::DataSource> m_source;

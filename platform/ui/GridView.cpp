@@ -62,6 +62,8 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int section) const override {
+        if (model() != m_view->gridModel())
+            return QHeaderView::paintSection(painter, rect, section);
         const QRect cell = showsBands() ? rect.adjusted(0, rowHeight(), 0, 0) : rect;
         const GridModel* model = m_view->gridModel();
         const GridColumn& column = const_cast<GridModel*>(model)->column(section);
@@ -171,6 +173,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
+        if (index.model() != m_view->gridModel())
+            return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem opt(option);
         initStyleOption(&opt, index);
         const CellStyle style = m_view->cellStyle(index);
@@ -194,7 +198,8 @@ public:
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
-        if (m_view->gridModel()->column(index.column()).kind != GridColumn::Kind::CheckBox)
+        if (index.model() != m_view->gridModel() ||
+            m_view->gridModel()->column(index.column()).kind != GridColumn::Kind::CheckBox)
             return QStyledItemDelegate::editorEvent(event, model, option, index);
         const bool click = event->type() == QEvent::MouseButtonRelease &&
                            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
@@ -212,7 +217,8 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (m_view->gridModel()->column(index.column()).kind == GridColumn::Kind::Memo)
+        if (index.model() == m_view->gridModel() &&
+            m_view->gridModel()->column(index.column()).kind == GridColumn::Kind::Memo)
             return new QPlainTextEdit(parent);
         return QStyledItemDelegate::createEditor(parent, option, index);
     }
@@ -261,7 +267,8 @@ protected:
         const QHeaderView* header = m_view->horizontalHeader();
         const int offset = m_view->viewport()->x() - x();
         for (int section = 0; section < header->count(); ++section) {
-            if (header->isSectionHidden(section))
+            if (header->isSectionHidden(section) ||
+                std::size_t(section) >= m_view->gridModel()->columns().size())
                 continue;
             const QRect cell(header->sectionViewportPosition(section) + offset, 0,
                              header->sectionSize(section), height());

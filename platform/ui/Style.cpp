@@ -1,5 +1,6 @@
 #include "platform/ui/Style.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -133,16 +134,27 @@ void drawGlyph(QPainter& p, Glyph glyph, const QColor& ink, const QColor& accent
     }
 }
 
-QPixmap glyphPixmap(Glyph glyph, int size, bool enabled) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+QImage glyphImage(Glyph glyph, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 16.0, size / 16.0);
-    const QColor ink = enabled ? QColor(32, 32, 64) : QColor(160, 160, 160);
-    const QColor accent = enabled ? navy() : QColor(192, 192, 192);
-    drawGlyph(p, glyph, ink, accent);
-    return pixmap;
+    drawGlyph(p, glyph, QColor(32, 32, 64), navy());
+    return image;
+}
+
+// The disabled image is the normal one in light grey, keeping its shape and transparency.
+QImage greyed(QImage image) {
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -151,8 +163,9 @@ QIcon glyphIcon(Glyph glyph, int size) {
     QIcon icon;
     if (glyph == Glyph::None)
         return icon;
-    icon.addPixmap(glyphPixmap(glyph, size, true), QIcon::Normal);
-    icon.addPixmap(glyphPixmap(glyph, size, false), QIcon::Disabled);
+    const QImage normal = glyphImage(glyph, size);
+    icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
     return icon;
 }
 

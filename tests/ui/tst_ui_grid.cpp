@@ -1,0 +1,258 @@
+// Grid views over a query: cell values and texts, check-box and memo cells, row colours and custom
+// draw, header clicks and client sort, column filters with visibleRows, footer summaries, current
+// row kept with the data set, and master-detail levels.
+#include "MemoryDatabase.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MasterDetailGrid.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+using namespace korva;
+using namespace korva::ui;
+
+class TstUiGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void valuesAndTexts();
+    void checkBoxCellToggleWritesField();
+    void readOnlyColumnsRefuseEdits();
+    void memoCellShowsOneLine();
+    void rowColorsAndCustomDraw();
+    void headerClickHookAndClientSort();
+    void columnFilters_data();
+    void columnFilters();
+    void filtersFollowReopen();
+    void footerSummariesCoverVisibleRows();
+    void currentRowFollowsDataSetBothWays();
+    void masterDetailShowsCurrentMastersRows();
+
+private:
+    std::unique_ptr<MemoryDatabase> m_db;
+    std::unique_ptr<db::Query> m_query;
+    std::unique_ptr<db::DataSource> m_source;
+    std::unique_ptr<GridView> m_view;
+};
+
+void TstUiGrid::init() {
+    m_db = std::make_unique<MemoryDatabase>();
+    m_db->exec("CREATE TABLE T (ID INTEGER, NOME TEXT, SEL TEXT, OBS TEXT, VALOR REAL, BROKEN TEXT)");
+    m_db->exec("INSERT INTO T VALUES (1, 'Escala', '0', 'linha 1\nlinha 2', 10.5, 'N'),"
+               "(2, 'Pesagem', '1', NULL, 2, 'Y'), (3, 'Recebimento', NULL, 'x', 0.25, 'N'),"
+               "(4, 'Escala B', '0', NULL, NULL, 'N')");
+    m_query = m_db->open("SELECT ID, NOME, SEL, OBS, VALOR, BROKEN FROM T ORDER BY ID");
+    m_source = std::make_unique<db::DataSource>(m_query.get());
+    m_view = std::make_unique<GridView>();
+    m_view->setColumns({GridColumn::checkBox("colSel", "SEL"), GridColumn::text("colId", "Id", "ID", 40),
+                        GridColumn::text("colNome", "Nome", "NOME", 120),
+                        GridColumn::memo("colObs", "Obs", "OBS", 100),
+                        GridColumn::text("colValor", "Valor", "VALOR", 60)});
+    m_view->setDataSource(m_source.get());
+    m_view->resize(500, 300);
+}
+
+void TstUiGrid::cleanup() {
+    m_view.reset();
+    m_source.reset();
+    m_query.reset();
+    m_db.reset();
+}
+
+void TstUiGrid::valuesAndTexts() {
+    GridModel* model = m_view->gridModel();
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->columnCount(), 5);
+    QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("Pesagem"));
+    QCOMPARE(model->index(0, 4).data().toString(),
+             QStringLiteral("10.5").replace('.', db::FormatSettings::decimalSeparator()));
+    QCOMPARE(model->index(3, 4).data().toString(), QString());
+    QCOMPARE(model->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Nome"));
+    QCOMPARE(model->columnIndex("colNome"), 2);
+    QCOMPARE(model->columnIndex("nome"), 2);
+}
+
+void TstUiGrid::checkBoxCellToggleWritesField() {
+    GridModel* model = m_view->gridModel();
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked)); // null
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QRect cell = m_view->visualRect(model->index(2, 0));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_query->value(2, 2).toString(), QStringLiteral("1"));
+    QCOMPARE(m_query->state(), db::DataSetState::Browse);
+    QVERIFY(m_query->updatesPending());
+    QCOMPARE(model->index(2, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_query->value(2, 2).toString(), QStringLiteral("0"));
+}
+
+void TstUiGrid::readOnlyColumnsRefuseEdits() {
+    GridModel* model = m_view->gridModel();
+    QVERIFY(model->flags(model->index(0, 2)) & Qt::ItemIsEditable);
+    model->column(2).readOnly = true;
+    QVERIFY(!(model->flags(model->index(0, 2)) & Qt::ItemIsEditable));
+    QVERIFY(!model->setData(model->index(0, 2), "outro", Qt::EditRole));
+    m_view->setReadOnly(true);
+    QVERIFY(!(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable));
+    QVERIFY(!model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(m_query->value(0, 2).toString(), QStringLiteral("0"));
+}
+
+void TstUiGrid::memoCellShowsOneLine() {
+    const QModelIndex memo = m_view->gridModel()->index(0, 3);
+    QCOMPARE(memo.data().toString(), QStringLiteral("linha 1 linha 2"));
+    QCOMPARE(memo.data(Qt::ToolTipRole).toString(), QStringLiteral("linha 1\nlinha 2"));
+}
+
+void TstUiGrid::rowColorsAndCustomDraw() {
+    const QColor even(0xD4, 0xD0, 0xC8), broken(0xFF, 0xAE, 0xAE);
+    m_view->setRowColors(even, Qt::white);
+    QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(2, 1)).background, even);
+    QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(3, 1)).background, QColor(Qt::white));
+    QList<int> drawnRows;
+    m_view->setCustomDraw([&](const CellContext& cell, CellStyle& style) {
+        drawnRows << cell.dataRow;
+        if (cell.text("BROKEN") == "Y") {
+            style.background = broken;
+            style.foreground = Qt::black;
+        }
+    });
+    m_view->gridModel()->sortBy(1, Qt::DescendingOrder); // view row 2 is data row 1 (ID 2)
+    QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(2, 4)).background, broken);
+    QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(0, 4)).background, even);
+    QCOMPARE(drawnRows, (QList<int>{1, 3}));
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const QImage shot = m_view->grab().toImage();
+    const QRect cell =
+        m_view->visualRect(m_view->gridModel()->index(2, 2)).translated(m_view->viewport()->pos());
+    QCOMPARE(shot.pixelColor(cell.right() - 2, cell.center().y()), broken);
+}
+
+void TstUiGrid::headerClickHookAndClientSort() {
+    QList<int> clicked;
+    m_view->setHeaderClickHandler([&](int column) { clicked << column; });
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QHeaderView* header = m_view->horizontalHeader();
+    auto clickHeader = [&](int section) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    clickHeader(2);
+    QCOMPARE(clicked, QList<int>{2});
+    QCOMPARE(m_view->visibleRows(), (std::vector<int>{0, 1, 2, 3})); // no client sort: order untouched
+    m_view->setClientSorting(true);
+    clickHeader(2);
+    QCOMPARE(m_view->visibleRows(), (std::vector<int>{0, 3, 1, 2}));
+    clickHeader(2);
+    QCOMPARE(m_view->visibleRows(), (std::vector<int>{2, 1, 3, 0}));
+    clickHeader(4); // nulls first ascending
+    QCOMPARE(m_view->visibleRows(), (std::vector<int>{3, 2, 1, 0}));
+    QCOMPARE(clicked, (QList<int>{2, 2, 2, 4}));
+}
+
+void TstUiGrid::columnFilters_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("contains");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<std::vector<int>>("rows");
+    QTest::newRow("contains, any case") << 2 << true << QStringList{"ESCALA"} << std::vector<int>{0, 3};
+    QTest::newRow("one value") << 2 << false << QStringList{"Pesagem"} << std::vector<int>{1};
+    QTest::newRow("two values") << 1 << false << QStringList{"1", "3"} << std::vector<int>{0, 2};
+    QTest::newRow("blank value") << 4 << false << QStringList{""} << std::vector<int>{3};
+    QTest::newRow("nothing matches") << 2 << true << QStringList{"zzz"} << std::vector<int>{};
+}
+
+void TstUiGrid::columnFilters() {
+    QFETCH(int, column);
+    QFETCH(bool, contains);
+    QFETCH(QStringList, values);
+    QFETCH(std::vector<int>, rows);
+    m_view->setColumnFilter(column,
+                            contains ? ColumnFilter::contains(values.first()) : ColumnFilter::anyOf(values));
+    QCOMPARE(m_view->visibleRows(), rows);
+    QCOMPARE(m_view->gridModel()->rowCount(), int(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        QCOMPARE(m_view->gridModel()->dataRow(int(i)), rows[i]);
+    m_view->clearFilters();
+    QCOMPARE(m_view->visibleRows().size(), std::size_t(4));
+}
+
+void TstUiGrid::filtersFollowReopen() {
+    m_view->setColumnFilter(2, ColumnFilter::contains("escala"));
+    QCOMPARE(m_view->gridModel()->distinctTexts(2),
+             (QStringList{"Escala", "Escala B", "Pesagem", "Recebimento"}));
+    m_db->exec("INSERT INTO T VALUES (5, 'Escala C', '0', NULL, 1, 'N')");
+    m_query->close();
+    m_query->open();
+    QCOMPARE(m_view->visibleRows(), (std::vector<int>{0, 3, 4}));
+}
+
+void TstUiGrid::footerSummariesCoverVisibleRows() {
+    m_view->setFooterVisible(true);
+    m_view->setFooterSummary(1, GridView::Summary::Count);
+    m_view->setFooterSummary(4, GridView::Summary::Sum);
+    m_view->setFooterText(2, "Total");
+    QCOMPARE(m_view->footerText(1), QStringLiteral("4"));
+    QCOMPARE(m_view->footerText(4), db::FormatSettings::formatFloat(12.75));
+    m_view->setColumnFilter(2, ColumnFilter::contains("escala"));
+    QCOMPARE(m_view->footerText(1), QStringLiteral("2"));
+    QCOMPARE(m_view->footerText(4), db::FormatSettings::formatFloat(10.5));
+    QCOMPARE(m_view->footerText(2), QStringLiteral("Total"));
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    auto* footer = m_view->findChild<QWidget*>("footer");
+    QVERIFY(footer && footer->isVisible());
+    QVERIFY(footer->geometry().top() > m_view->viewport()->geometry().bottom());
+}
+
+void TstUiGrid::currentRowFollowsDataSetBothWays() {
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QCOMPARE(m_view->currentIndex().row(), 0);
+    m_query->setRecNo(3);
+    QCOMPARE(m_view->currentIndex().row(), 2);
+    m_view->gridModel()->sortBy(1, Qt::DescendingOrder);
+    QCOMPARE(m_view->currentDataRow(), 2);
+    QCOMPARE(m_view->currentIndex().row(), 1);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
+                      m_view->visualRect(m_view->gridModel()->index(0, 2)).center());
+    QCOMPARE(m_query->recNo(), 4);
+}
+
+void TstUiGrid::masterDetailShowsCurrentMastersRows() {
+    m_db->exec("CREATE TABLE ITEM (ID_ITEM INTEGER, ID INTEGER, CHAVE TEXT)");
+    m_db->exec(
+        "INSERT INTO ITEM VALUES (10, 1, 'a'), (11, 2, 'b'), (12, 1, 'c'), (13, 3, 'd'), (14, 1, 'x')");
+    auto items = m_db->open("SELECT ID_ITEM, ID, CHAVE FROM ITEM ORDER BY ID_ITEM");
+    db::DataSource itemSource(items.get());
+    MasterDetailGrid grid;
+    grid.master()->setColumns(
+        {GridColumn::text("m1", "Id", "ID", 40), GridColumn::text("m2", "Nome", "NOME", 80)});
+    grid.master()->setDataSource(m_source.get());
+    grid.detail()->setColumns(
+        {GridColumn::text("d1", "Item", "ID_ITEM", 40), GridColumn::text("d2", "Chave", "CHAVE", 40)});
+    grid.detail()->setDataSource(&itemSource);
+    grid.setLink("ID", "ID");
+    QVERIFY(!grid.detailVisible());
+    QCOMPARE(grid.detail()->visibleRows(), (std::vector<int>{0, 2, 4}));
+    m_query->setRecNo(2);
+    QCOMPARE(grid.detail()->visibleRows(), std::vector<int>{1});
+    m_query->setRecNo(4);
+    QCOMPARE(grid.detail()->visibleRows(), std::vector<int>{});
+    // Every detail row under the masters the master level shows, after the detail filter.
+    grid.detail()->setColumnFilter(1, ColumnFilter::anyOf({"a", "b", "c", "d"}));
+    QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2, 1, 3}));
+    grid.master()->setColumnFilter(1, ColumnFilter::contains("Escala"));
+    QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2}));
+}
+
+QTEST_MAIN(TstUiGrid)
+#include "tst_ui_grid.moc"
