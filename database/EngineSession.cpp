@@ -513,6 +513,25 @@ qint64 EngineSession::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db);
 }
 
+void EngineSession::runSetRole(const QString& sql, const QList<sql::Token>& tokens) {
+    // SET ROLE name [IDENTIFIED BY password]: the password is the rest of the text, as typed.
+    const QString role = tokens[2].upper;
+    const bool withPassword = tokens.size() > 5 && tokens[3].is("IDENTIFIED") && tokens[4].is("BY");
+    qsizetype last = tokens.size() - 2; // the token before End
+    if (tokens[last].is(";"))
+        --last;
+    if (!withPassword && last != 2)
+        throw OracleError("ORA-00933: SQL command not properly ended (SET ROLE takes one role)");
+    QString password;
+    if (withPassword) {
+        const bool quoted = last == 5 && tokens[5].kind == sql::TokenKind::QuotedIdentifier;
+        password = quoted
+                       ? tokens[5].upper
+                       : sql.mid(tokens[5].begin, tokens[last].begin + tokens[last].length - tokens[5].begin);
+    }
+    setRole(role, password, withPassword);
+}
+
 bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
     const auto tokens = sql::tokenize(sql);
     const auto& first = tokens.first();
@@ -522,17 +541,7 @@ bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
         return true;
     }
     if (first.is("SET") && tokens.size() > 2 && tokens[1].is("ROLE")) {
-        const QString role =
-            tokens[2].kind == sql::TokenKind::QuotedIdentifier ? tokens[2].upper : tokens[2].upper;
-        const bool withPassword = tokens.size() > 5 && tokens[3].is("IDENTIFIED") && tokens[4].is("BY");
-        const QString password = withPassword ? (tokens[5].kind == sql::TokenKind::QuotedIdentifier
-                                                     ? tokens[5].upper
-                                                     : sql::tokenText(sql, tokens[5]))
-                                              : QString();
-        const qsizetype expectedEnd = withPassword ? 6 : 3;
-        if (tokens[expectedEnd].kind != sql::TokenKind::End && !tokens[expectedEnd].is(";"))
-            throw OracleError("ORA-00933: SQL command not properly ended (SET ROLE takes one role)");
-        setRole(role, password, withPassword);
+        runSetRole(sql, tokens);
         return true;
     }
     if (first.is("COMMIT") || first.is("ROLLBACK")) {

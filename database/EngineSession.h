@@ -4,6 +4,7 @@
 
 #include "database/EngineApi.h"
 #include "database/OracleDialect.h"
+#include "database/SqlTokenizer.h"
 
 #include <QHash>
 #include <QMetaType>
@@ -142,6 +143,7 @@ private:
     void createDictionary();
     double freshClock();
     void setRole(const QString& role, const QString& password, bool withPassword);
+    void runSetRole(const QString& sql, const QList<sql::Token>& tokens);
 
     sqlite3* m_db = nullptr;
     QString m_user;
