@@ -255,6 +255,10 @@ bool Statement::next() {
     errors::raise(m_session.handle(), m_firstWord);
 }
 
+void Statement::finish() {
+    sqlite3_reset(m_stmt);
+}
+
 void Statement::resolveKinds() {
     const bool hasRow = sqlite3_data_count(m_stmt) > 0;
     for (int i = 0; i < m_columnCount; ++i) {

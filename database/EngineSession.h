@@ -44,6 +44,8 @@ public:
     bool execute();
     /// Steps to the next row; false at the end. Throws OracleError.
     bool next();
+    /// Lets go of the rows not read, and of the read lock they hold.
+    void finish();
 
     bool returnsRows() const { return m_columnCount > 0; }
     int columnCount() const { return m_columnCount; }

@@ -212,7 +212,12 @@ protected:
         return id ? QVariant(id) : QVariant();
     }
 
-    void detachFromResultSet() override { m_pendingRow = false; }
+    void detachFromResultSet() override {
+        m_pendingRow = false;
+        m_exhausted = true;
+        if (m_statement)
+            m_statement->finish();
+    }
 
     QVariant handle() const override { return QVariant(); }
 

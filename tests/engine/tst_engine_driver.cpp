@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPluginLoader>
 #include <QSqlDriver>
 #include <QSqlDriverPlugin>
@@ -32,6 +33,7 @@ private slots:
     void errors_data();
     void errors();
     void failedStatementChangesNothing();
+    void finishedReadLetsAnotherConnectionWrite();
     void pluginServesAnyApplication();
 };
 
@@ -339,6 +341,32 @@ void TestEngineDriver::failedStatementChangesNothing() {
     // The third row collides: the rows before it must not stay behind.
     QVERIFY(f.errorOf("INSERT INTO KORVA.E SELECT ID FROM KORVA.ORIGEM").startsWith("ORA-00001"));
     QCOMPARE(f.value("select count(*) from korva.e"), QVariant(1LL));
+}
+
+void TestEngineDriver::finishedReadLetsAnotherConnectionWrite() {
+    EngineFixture f(false);
+    f.exec("CREATE TABLE KORVA.T (N INTEGER)");
+    for (int i = 0; i < 3; ++i)
+        f.exec("INSERT INTO KORVA.T VALUES (:n)", {{"n", i}});
+    QSqlQuery read(f.db());
+    read.setForwardOnly(true);
+    QVERIFY(read.exec("select n from korva.t"));
+    QVERIFY(read.next());
+    read.finish(); // two rows left unread
+
+    QSqlDatabase other = QSqlDatabase::addDatabase(korva::engine::DriverName, "writer");
+    other.setDatabaseName(f.folder());
+    QVERIFY(other.open());
+    QElapsedTimer timer;
+    timer.start();
+    {
+        QSqlQuery write(other);
+        QVERIFY2(write.exec("insert into korva.t values (9)"), qPrintable(write.lastError().text()));
+    }
+    QVERIFY(timer.elapsed() < 2000); // no wait for a lock the reader should have let go
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
 }
 
 void TestEngineDriver::pluginServesAnyApplication() {
