@@ -1,5 +1,9 @@
 #include "platform/report/Report.h"
 
+#include "platform/db/FormatSettings.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ValueText.h"
+
 #include <algorithm>
 
 namespace korva::report {
@@ -91,7 +95,7 @@ double Band::rightEdge() const {
 }
 
 Report::Report() : font(QStringLiteral("Arial"), 10) {
-    dateTimeText = [](const QDateTime& t) { return t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")); };
+    dateTimeText = [](const QDateTime& t) { return db::FormatSettings::formatDateTime(t); };
 }
 
 Band& Report::addBand(BandType type, const QString& name, double height) {
@@ -110,6 +114,15 @@ Band* Report::band(const QString& name) {
         if (b->name == name)
             return b.get();
     return nullptr;
+}
+
+int QueryReportData::rowCount() const {
+    return m_query.active() ? m_query.rowCount() : 0;
+}
+
+QString QueryReportData::text(int row, const QString& field) const {
+    const int index = m_query.fieldIndex(field);
+    return index < 0 ? QString() : ui::valueText(m_query.value(row, index));
 }
 
 QFont pixelFont(const QFont& font) {

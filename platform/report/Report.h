@@ -24,6 +24,10 @@
 #include <optional>
 #include <vector>
 
+namespace korva::db {
+class Query;
+}
+
 namespace korva::report {
 
 /// Report pixels per millimetre: positions and sizes of bands and items are 1/96 inch.
@@ -132,7 +136,8 @@ public:
     std::function<void(Report&)> beforePrint;
     /// Runs before a band is placed on a page.
     std::function<void(Band&)> beforeBandPrint;
-    /// Clock and text of the date-time system data; a fixed clock makes output reproducible.
+    /// Clock and text of the date-time system data (the format settings by default); a fixed clock
+    /// makes output reproducible.
     std::function<QDateTime()> clock = [] { return QDateTime::currentDateTime(); };
     std::function<QString(const QDateTime&)> dateTimeText;
 
@@ -150,6 +155,18 @@ public:
 private:
     std::vector<std::unique_ptr<Band>> bands_;
     std::shared_ptr<const ReportData> data_;
+};
+
+/// The rows of a query as report data: every row of the data set as it stands (filtered or sorted
+/// by its SQL), values shown as views show them.
+class QueryReportData : public ReportData {
+public:
+    explicit QueryReportData(const db::Query& query) : m_query(query) {}
+    int rowCount() const override;
+    QString text(int row, const QString& field) const override;
+
+private:
+    const db::Query& m_query;
 };
 
 /// A font scaled to report pixels (points at 96 dpi), the size layout and painting both use.

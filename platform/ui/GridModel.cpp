@@ -1,37 +1,13 @@
 #include "platform/ui/GridModel.h"
 
-#include "platform/db/FormatSettings.h"
+#include "platform/ui/ValueText.h"
 
 #include <algorithm>
 #include <numeric>
 
 namespace korva::ui {
 
-using db::FormatSettings;
-
 namespace {
-
-QString textOf(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDateTime:
-        return FormatSettings::formatDateTime(value.toDateTime());
-    case QMetaType::QDate:
-        return FormatSettings::formatDate(value.toDate());
-    case QMetaType::QTime:
-        return FormatSettings::formatTime(value.toTime());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FormatSettings::formatFloat(value.toDouble());
-    default:
-        return value.toString();
-    }
-}
-
-QString keyText(const QVariant& value) {
-    return value.isNull() ? QString() : textOf(value);
-}
 
 bool lessThan(const QVariant& a, const QVariant& b) {
     if (a.isNull() || b.isNull())
@@ -50,7 +26,7 @@ QVariant CellContext::value(const QString& field) const {
 }
 
 QString CellContext::text(const QString& field) const {
-    return textOf(value(field));
+    return valueText(value(field));
 }
 
 bool ColumnFilter::matches(const QString& display) const {
@@ -225,7 +201,7 @@ QVariant GridModel::value(int dataRow, int column) const {
 }
 
 QString GridModel::displayText(int dataRow, int column) const {
-    QString text = textOf(value(dataRow, column));
+    QString text = valueText(value(dataRow, column));
     if (m_columns[std::size_t(column)].kind == GridColumn::Kind::Memo)
         text.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
@@ -233,7 +209,7 @@ QString GridModel::displayText(int dataRow, int column) const {
 
 bool GridModel::isChecked(int dataRow, int column) const {
     const QVariant v = value(dataRow, column);
-    return !v.isNull() && textOf(v) == textOf(m_columns[std::size_t(column)].checkedValue);
+    return !v.isNull() && valueText(v) == valueText(m_columns[std::size_t(column)].checkedValue);
 }
 
 void GridModel::writeValue(int dataRow, int column, const QVariant& value) {
@@ -310,7 +286,7 @@ void GridModel::buildKeyIndex() const {
     for (int row = 0, n = q->rowCount(); row < n; ++row) {
         const QVariant key = q->value(row, field);
         if (!key.isNull())
-            m_keyIndex[keyText(key)].push_back(row);
+            m_keyIndex[valueText(key)].push_back(row);
     }
 }
 
@@ -320,7 +296,7 @@ const std::vector<int>& GridModel::rowsWithKey(const QVariant& key) const {
         buildKeyIndex();
     if (key.isNull())
         return none;
-    const auto it = m_keyIndex.constFind(keyText(key));
+    const auto it = m_keyIndex.constFind(valueText(key));
     return it == m_keyIndex.constEnd() ? none : *it;
 }
 
@@ -354,7 +330,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(column.alignment);
     case Qt::ToolTipRole:
-        return column.kind == GridColumn::Kind::Memo ? QVariant(textOf(value(row, index.column())))
+        return column.kind == GridColumn::Kind::Memo ? QVariant(valueText(value(row, index.column())))
                                                      : QVariant();
     default:
         return {};

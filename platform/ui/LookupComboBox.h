@@ -1,12 +1,10 @@
 #pragma once
-// A drop-down list over the rows of a data set, not bound to any field: it shows one field of each row
-// and keeps another as its key. The key is a value of its own, so it survives a reload of the list
-// (set it before reopening the data set and the matching row shows once the rows are there).
+// A drop-down list filled from a list data set: each row shows its list field and stands for its key
+// field. Not bound to a record; the window reads keyValue() and reacts to activated().
 //
-//   auto* api = new LookupComboBox(this);
-//   api->setListSource(DS_Filtro, "ID_INTEGRACAO_API", "NOME");
-//   api->setKeyValue(0);
-//   connect(api, &LookupComboBox::picked, this, [this] { ... });
+//   cxApi->setListSource(DS_Filtro, "ID_INTEGRACAO_API", "NOME");
+//   connect(cxApi, &QComboBox::activated, this, [this] { cxApiClick(); });
+//   if (cxApi->keyValue().toInt() > 0) ...
 #include "platform/db/DataSource.h"
 
 #include <QComboBox>
@@ -19,26 +17,20 @@ class LookupComboBox : public QComboBox {
 public:
     explicit LookupComboBox(QWidget* parent = nullptr);
 
+    /// Lists the rows of the source's data set; re-read whenever the data set is reopened.
     void setListSource(db::DataSource* source, const QString& keyField, const QString& listField);
-    db::DataSource* listSource() const { return m_source; }
-
-    /// The chosen key; null when none was chosen or set.
-    QVariant keyValue() const { return m_key; }
-    /// Chooses the row with that key (no row shown when the list has none).
+    /// Key of the chosen row; null when none is chosen.
+    QVariant keyValue() const;
+    /// Chooses the row with that key (compared as text); keeps the key when the list does not hold it
+    /// yet, and chooses it once the list is read.
     void setKeyValue(const QVariant& key);
-
-signals:
-    /// The user chose an entry (the key has been taken over).
-    void picked();
 
 private:
     void reload();
-    void showKey();
 
     QPointer<db::DataSource> m_source;
     QString m_keyField;
     QString m_listField;
-    QVariantList m_keys;
     QVariant m_key;
 };
 

@@ -1,10 +1,17 @@
 // Banded reports: page geometry, band and item positions, pagination, stretching texts, system data
 // and hooks, checked on the laid-out model; one PDF rendered and read back with pdftotext.
+#include "MemoryDatabase.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
+#include "tests/support/MessageBoxAnswerer.h"
 
+#include <QAction>
+#include <QPrintPreviewWidget>
+
+#include "platform/db/FormatSettings.h"
 #include <QProcess>
 #include <QTemporaryDir>
+
 #include <QtTest>
 
 using namespace korva::report;
@@ -71,6 +78,8 @@ private slots:
     void wordWrapStretchesBand();
     void hooksRunPerPrint();
     void removedItemsLeaveTheBand();
+    void queryRowsAsReportData();
+    void previewOpensMaximisedAndFitted();
     void pdfReadsBack();
 };
 
@@ -231,6 +240,38 @@ void TstReport::removedItemsLeaveTheBand() {
     const Layout layout = layOut(report);
     QVERIFY(!layout.pages[0].find("T2"));
     QVERIFY(!layout.pages[0].find("QRShape2"));
+}
+
+void TstReport::queryRowsAsReportData() {
+    MemoryDatabase db;
+    db.exec("CREATE TABLE T (NOME TEXT, VALOR REAL)");
+    db.exec("INSERT INTO T VALUES ('Escala', 2.5), ('Pesagem', NULL)");
+    auto query = db.open("SELECT NOME, VALOR FROM T ORDER BY NOME DESC");
+    QueryReportData data(*query);
+    QCOMPARE(data.rowCount(), 2);
+    QCOMPARE(data.text(0, "NOME"), QStringLiteral("Pesagem"));
+    QCOMPARE(data.text(1, "valor"), korva::db::FormatSettings::formatFloat(2.5));
+    QCOMPARE(data.text(0, "VALOR"), QString());
+    QCOMPARE(data.text(0, "MISSING"), QString());
+    query->close();
+    QCOMPARE(data.rowCount(), 0);
+}
+
+void TstReport::previewOpensMaximisedAndFitted() {
+    Report report;
+    buildListing(report, 5);
+    bool maximised = false, fitted = false, canSave = false;
+    korva::test::whenModalOpens([&](QWidget* dialog) {
+        maximised = dialog->windowState() & Qt::WindowMaximized;
+        auto* view = dialog->findChild<QPrintPreviewWidget*>();
+        fitted = view && view->zoomMode() == QPrintPreviewWidget::FitInView;
+        canSave = dialog->findChild<QAction*>("SaveAsPdf") != nullptr;
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    preview(report);
+    QVERIFY(maximised);
+    QVERIFY(fitted);
+    QVERIFY(canSave);
 }
 
 void TstReport::pdfReadsBack() {

@@ -3,6 +3,7 @@
 #include "MemoryDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/LookupComboBox.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QDialog>
@@ -27,6 +28,7 @@ private slots:
     void comboWritesStoredValue();
     void checkBoxWritesItsValues();
     void memoWritesOnExit();
+    void lookupListsRowsAndKeepsKey();
     void navigatorInsertsAndDeletesWithConfirmation_data();
     void navigatorInsertsAndDeletesWithConfirmation();
 
@@ -173,6 +175,29 @@ void TstUiDataControls::memoWritesOnExit() {
     QCOMPARE(m_query->fieldByName("OBS").asString(), QStringLiteral("uma\nduas"));
     m_edit->setFocus();
     QCOMPARE(m_query->fieldByName("OBS").asString(), QStringLiteral("uma\nduas\ntres"));
+}
+
+void TstUiDataControls::lookupListsRowsAndKeepsKey() {
+    m_db->exec("CREATE TABLE API (ID INTEGER, NOME TEXT)");
+    m_db->exec("INSERT INTO API VALUES (0, 'Todas'), (3, 'TESSIVAR-API'), (7, 'Frete')");
+    auto list = m_db->open("SELECT ID, NOME FROM API ORDER BY ID");
+    db::DataSource source(list.get());
+    LookupComboBox lookup;
+    lookup.setKeyValue(3); // before the list is read: chosen once it is
+    lookup.setListSource(&source, "ID", "NOME");
+    QCOMPARE(lookup.count(), 3);
+    QCOMPARE(lookup.currentText(), QStringLiteral("TESSIVAR-API"));
+    QCOMPARE(lookup.keyValue().toInt(), 3);
+    lookup.setCurrentIndex(2);
+    emit lookup.activated(2);
+    QCOMPARE(lookup.keyValue().toInt(), 7);
+    list->close();
+    QCOMPARE(lookup.count(), 0);
+    list->open();
+    QCOMPARE(lookup.currentText(), QStringLiteral("Frete"));
+    lookup.setKeyValue(QVariant());
+    QCOMPARE(lookup.currentIndex(), -1);
+    QVERIFY(lookup.keyValue().isNull());
 }
 
 void TstUiDataControls::navigatorInsertsAndDeletesWithConfirmation_data() {
