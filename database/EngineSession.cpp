@@ -287,21 +287,23 @@ bool Statement::isNull(int column) const {
 }
 
 QVariant Statement::value(int index) {
+    // One column lookup, then the value's own accessors: each sqlite3_column_* call repeats the lookup.
     Column& column = m_columns[size_t(index)];
-    const int storage = sqlite3_column_type(m_stmt, index);
+    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+    const int storage = sqlite3_value_type(value);
     if (storage == SQLITE_NULL)
         return QVariant(column.metaType);
     switch (column.kind) {
     case ColumnKind::Double:
-        return sqlite3_column_double(m_stmt, index);
+        return sqlite3_value_double(value);
     case ColumnKind::Integer:
         if (storage == SQLITE_FLOAT)
-            return sqlite3_column_double(m_stmt, index);
-        return qlonglong(sqlite3_column_int64(m_stmt, index));
+            return sqlite3_value_double(value);
+        return qlonglong(sqlite3_value_int64(value));
     case ColumnKind::Date: {
         if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
             return storageValue(m_stmt, index);
-        const double days = sqlite3_column_double(m_stmt, index);
+        const double days = sqlite3_value_double(value);
         if (days != column.lastDays) {
             column.lastDays = days;
             column.lastDateTime = fromDays(days);
@@ -311,15 +313,15 @@ QVariant Statement::value(int index) {
     case ColumnKind::Text:
         if (storage == SQLITE_BLOB)
             return storageValue(m_stmt, index);
-        return textValue(column, index);
+        return textValue(column, value);
     default:
         return storageValue(m_stmt, index);
     }
 }
 
-QVariant Statement::textValue(Column& column, int index) const {
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-    const int bytes = sqlite3_column_bytes(m_stmt, index);
+QVariant Statement::textValue(Column& column, sqlite3_value* value) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    const int bytes = sqlite3_value_bytes(value);
     constexpr int ShortText = 15;
     if (bytes > ShortText)
         return QString::fromUtf8(text, bytes);

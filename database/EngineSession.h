@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace korva::engine {
 
@@ -80,7 +81,7 @@ private:
         std::string lastBytes; ///< short texts only, within std::string's own buffer
         QString lastText;
     };
-    QVariant textValue(Column& column, int index) const;
+    static QVariant textValue(Column& column, sqlite3_value* value);
     std::vector<Column> m_columns;
 };
 

@@ -92,6 +92,7 @@ protected:
         m_rows.clear();
         m_lastRowCopy = false;
         m_exhausted = true;
+        m_scrollable = !isForwardOnly();
         try {
             BindValues binds;
             for (qsizetype i = 0; i < m_names.size(); ++i)
@@ -235,7 +236,7 @@ private:
         m_changes = 0;
     }
 
-    bool usesCache() const { return !isForwardOnly() || m_lastRowCopy; }
+    bool usesCache() const { return m_scrollable || m_lastRowCopy; }
     int cacheIndex() const { return m_lastRowCopy ? 0 : at(); }
 
     QVariantList currentStatementRow() const {
@@ -273,6 +274,7 @@ private:
     bool m_pendingRow = false;
     bool m_exhausted = false;
     bool m_lastRowCopy = false;
+    bool m_scrollable = false; ///< read once per execution: the row accessors run per value
     QList<QVariantList> m_rows;
     int m_changes = 0;
 };

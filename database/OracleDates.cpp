@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <QTimeZone>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -24,21 +25,30 @@ namespace {
 constexpr qint64 BaseJulianDay = 2415019; // 1899-12-30
 constexpr qint64 UnixEpochJulianDay = 2440588;
 
-/// The local zone's offset from UTC at a wall-clock hour. Asking the local zone costs microseconds (it
-/// re-reads the zone file), so the answers are kept per hour: a million rows then convert in milliseconds.
+/// The local zone's offset from UTC at a wall-clock time, through the zone database (asking the C library
+/// costs microseconds more: it re-reads the zone file on every call).
+int offsetAt(qint64 julianDay, int hour) {
+    thread_local const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate date = QDate::fromJulianDay(julianDay);
+    const QTime time(hour, 30);
+    return (zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time)).offsetFromUtc();
+}
+
+/// offsetAt, kept per day: a day without a change of offset (nearly all) answers for every hour.
 int localOffsetAt(qint64 julianDay, int hour) {
     struct Entry {
-        qint64 key = std::numeric_limits<qint64>::min();
+        qint64 day = std::numeric_limits<qint64>::min();
         int offset = 0;
+        bool uniform = true;
     };
-    thread_local std::array<Entry, 4096> cache;
-    const qint64 key = julianDay * 24 + hour;
-    Entry& entry = cache[size_t(key) & (cache.size() - 1)];
-    if (entry.key != key) {
-        entry.key = key;
-        entry.offset = QDateTime(QDate::fromJulianDay(julianDay), QTime(hour, 30)).offsetFromUtc();
+    thread_local std::array<Entry, 1024> cache;
+    Entry& entry = cache[size_t(julianDay) & (cache.size() - 1)];
+    if (entry.day != julianDay) {
+        entry.day = julianDay;
+        entry.offset = offsetAt(julianDay, 0);
+        entry.uniform = entry.offset == offsetAt(julianDay, 23);
     }
-    return entry.offset;
+    return entry.uniform ? entry.offset : offsetAt(julianDay, hour);
 }
 
 } // namespace

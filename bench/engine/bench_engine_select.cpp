@@ -145,8 +145,17 @@ void DriverForwardOnlyLoop(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(RawSqliteLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(DriverForwardOnlyLoop)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Medians of several runs: the two loops are compared on a machine other programs share.
+BENCHMARK(RawSqliteLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(DriverForwardOnlyLoop)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
