@@ -55,6 +55,7 @@ private slots:
     void commitInsideBlockDefersToOuterTransaction();
     void failedBlockKeepsOuterTransactionWork();
     void sessionStateOutlivesTheBlock();
+    void blockRunsWhileAQueryIsBeingRead();
 };
 
 namespace {
@@ -224,6 +225,25 @@ void TestEngineBlocks::sessionStateOutlivesTheBlock() {
     QCOMPARE(f.session().value("teste.empresa"), QVariant(3.0));
     EngineFixture other;
     QVERIFY(other.session().value("TESTE.EMPRESA").isNull()); // state belongs to one connection
+}
+
+void TestEngineBlocks::blockRunsWhileAQueryIsBeingRead() {
+    // The log viewer walks its rows and runs a resolve block for each selected one.
+    EngineFixture f(false);
+    createLog(f);
+    f.exec("CREATE TABLE KORVA.FILA (N INTEGER)");
+    for (int i = 1; i <= 3; ++i)
+        f.exec("INSERT INTO KORVA.FILA VALUES (:n)", {{"n", i}});
+    QSqlQuery walk(f.db());
+    walk.setForwardOnly(true);
+    QVERIFY(walk.exec("select n from korva.fila order by n"));
+    int read = 0;
+    while (walk.next()) {
+        ++read;
+        f.exec("BEGIN TESTE.PKG_TESTE.GRAVA('linha ' || :n); END;", {{"n", walk.value(0)}});
+    }
+    QCOMPARE(read, 3);
+    QCOMPARE(logTexts(f), (QStringList{"linha 1", "linha 2", "linha 3"}));
 }
 
 QTEST_GUILESS_MAIN(TestEngineBlocks)
