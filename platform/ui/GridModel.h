@@ -42,6 +42,7 @@ public:
     int columnIndex(const QString& nameOrField) const;
     /// Creates one column per field at each open (a data-aware grid without column definitions).
     void setAutoColumns(bool automatic);
+    bool autoColumns() const { return m_autoColumns; }
     /// Field index of a column in the open data set; -1 when the field is missing.
     int fieldIndex(int column) const;
 

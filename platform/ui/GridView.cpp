@@ -514,9 +514,12 @@ void GridView::syncCurrentFromDataSet() {
 }
 
 void GridView::onRowsRebuilt() {
+    // Columns made from the fields are new at every open: widths and visibility start over.
     if (m_footerTexts.size() != m_model->columns().size()) {
         m_footerTexts.assign(m_model->columns().size(), {});
         m_footerSummaries.assign(m_model->columns().size(), Summary::None);
+        applyColumns();
+    } else if (m_model->autoColumns()) {
         applyColumns();
     }
     syncCurrentFromDataSet();

@@ -4,6 +4,7 @@
 #include "MemoryDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FormatSettings.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/GridView.h"
 #include "platform/ui/MasterDetailGrid.h"
 
@@ -30,6 +31,7 @@ private slots:
     void footerSummariesCoverVisibleRows();
     void currentRowFollowsDataSetBothWays();
     void masterDetailShowsCurrentMastersRows();
+    void dbGridMakesColumnsFromFieldsAtEachOpen();
 
 private:
     std::unique_ptr<MemoryDatabase> m_db;
@@ -252,6 +254,24 @@ void TstUiGrid::masterDetailShowsCurrentMastersRows() {
     QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2, 1, 3}));
     grid.master()->setColumnFilter(1, ColumnFilter::contains("Escala"));
     QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2}));
+}
+
+void TstUiGrid::dbGridMakesColumnsFromFieldsAtEachOpen() {
+    DBGrid grid;
+    grid.setDataSource(m_source.get());
+    QCOMPARE(grid.gridModel()->columnCount(), 6);
+    QCOMPARE(grid.gridModel()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QStringLiteral("NOME"));
+    QCOMPARE(grid.fieldCount(), 6);
+    grid.setColumnVisible(0, false);
+    QCOMPARE(grid.fieldCount(), 5);
+    m_query->close();
+    m_query->open();
+    QCOMPARE(grid.fieldCount(), 6);
+    m_query->setSql("SELECT NOME, ID FROM T");
+    m_query->open();
+    QCOMPARE(grid.gridModel()->columnCount(), 2);
+    QCOMPARE(grid.gridModel()->index(0, 0).data().toString(), QStringLiteral("Escala"));
 }
 
 QTEST_MAIN(TstUiGrid)
