@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
+#include <cmath>
 #include <sqlite3.h>
 
 namespace korva::engine {
@@ -105,9 +106,14 @@ void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& value) {
         case QMetaType::ULong:
         case QMetaType::ULongLong:
         case QMetaType::Double:
-        case QMetaType::Float:
-            rc = sqlite3_bind_double(stmt, index, value.toDouble());
+        case QMetaType::Float: {
+            // A whole number goes in as one, so that it reads as "42" where a text is wanted, as on Oracle.
+            const double number = value.toDouble();
+            const bool whole = std::trunc(number) == number && std::fabs(number) < 9007199254740992.0;
+            rc = whole ? sqlite3_bind_int64(stmt, index, qint64(number))
+                       : sqlite3_bind_double(stmt, index, number);
             break;
+        }
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
             rc = bytes.isEmpty()

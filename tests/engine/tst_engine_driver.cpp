@@ -169,6 +169,10 @@ void TestEngineDriver::bindsByNameCaseAndRepeat() {
     QCOMPARE(rows[0], (QVariantList{10.0, 11.0, "dez"}));
     QCOMPARE(f.value("select count(*) from korva.t where a in (:1, :2)", {{"1", 10}, {"2", 20}}),
              QVariant(2LL));
+    // A whole number meets a text column the way Oracle writes it: 10, not 10.0.
+    f.exec("update korva.t set c = :n where a = :n", {{"n", 10.0}});
+    QCOMPARE(f.value("select c from korva.t where a = 10"), QVariant("10"));
+    QCOMPARE(f.value("select count(*) from korva.t where c = :n", {{"n", 10.0}}), QVariant(1LL));
 }
 
 void TestEngineDriver::bindsPositionally() {
