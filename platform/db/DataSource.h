@@ -36,6 +36,8 @@ public:
     void notifyDataSetChanged();
     void notifyRecordChanged(int row, int fieldIndex);
     void notifyCurrentChanged(int row);
+    /// The data set is being destroyed: forget it, telling only the views.
+    void dataSetDestroyed();
 
 signals:
     void stateChanged(korva::db::DataSetState state);

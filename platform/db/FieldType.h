@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMetaType>
 
 namespace korva::db {
@@ -29,5 +30,9 @@ FieldType fieldTypeOf(QMetaType type);
 inline bool isBlobType(FieldType type) {
     return type == FieldType::Memo || type == FieldType::Blob;
 }
+
+/// The desktop date-time: days since 1899-12-30 as a floating-point number.
+double daysFromDateTime(const QDateTime& dateTime);
+QDateTime dateTimeFromDays(double days);
 
 } // namespace korva::db

@@ -1,0 +1,58 @@
+#include "LanguageDispatcher.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace korva::app {
+
+LanguageDispatcher::LanguageDispatcher(QObject* parent)
+    : QObject(parent), m_files{QString(), QStringLiteral(":/i18n/korva_es.qm"),
+                               QStringLiteral(":/i18n/korva_en.qm")} {}
+
+LanguageDispatcher::~LanguageDispatcher() {
+    if (m_translator)
+        QCoreApplication::removeTranslator(m_translator.get());
+}
+
+QStringList LanguageDispatcher::langNames() const {
+    return {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")};
+}
+
+QString LanguageDispatcher::language() const {
+    return langNames().value(m_active - 1, langNames().first());
+}
+
+QString LanguageDispatcher::translationFile(int language) const {
+    return language >= 1 && language <= 3 ? m_files[size_t(language - 1)] : QString();
+}
+
+void LanguageDispatcher::setTranslationFile(int language, const QString& path) {
+    if (language >= 1 && language <= 3)
+        m_files[size_t(language - 1)] = path;
+}
+
+void LanguageDispatcher::setActiveLanguage(int language) {
+    if (language == m_active)
+        return;
+    m_active = language;
+    installTranslator();
+    emit languageChanged(language);
+}
+
+void LanguageDispatcher::installTranslator() {
+    // Removing and installing a translator makes Qt send LanguageChange to every widget.
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator.get());
+        m_translator.reset();
+    }
+    const QString file = translationFile(m_active);
+    if (file.isEmpty() || !QFile::exists(file))
+        return; // Portuguese: the source texts
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_translator = std::move(translator);
+}
+
+} // namespace korva::app

@@ -1,0 +1,117 @@
+#pragma once
+// Internal state of a Query, shared with Field and UpdateSql.
+
+#include "Query.h"
+#include "RowStore.h"
+#include "SqlText.h"
+#include "UpdateSql.h"
+
+#include <QHash>
+#include <QPointer>
+#include <array>
+#include <optional>
+
+class QSqlQuery;
+
+namespace korva::db {
+
+struct Query::Private {
+    /// One cached change; `base` is the row as read (none for an insert), `current` the row now.
+    struct Change {
+        UpdateStatus kind;
+        qint64 base;
+        quint32 current;
+    };
+
+    explicit Private(Query& owner) : q(owner) {}
+
+    // running
+    void execute(QSqlQuery& statement);
+    void load(QSqlQuery& statement);
+    void fire(const Event& event) {
+        if (event)
+            event(q);
+    }
+    void requireActive() const;
+    void requireEditing() const;
+
+    // record access
+    bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
+    std::optional<quint32> storageAt(int row) const;
+    QVariant currentValue(int field) const;
+    QVariant oldValue(int field) const;
+    QVariantList oldValues(quint32 storageRow) const;
+    void setFieldValue(int field, const QVariant& value);
+
+    // editing
+    void checkBrowseMode();
+    void beginInsert(bool append);
+    void postToCache();
+    void postDirect();
+    void removeFromCache(quint32 storageRow);
+    void endEdit();
+    void ensureBaseline();
+    void addChange(UpdateStatus kind, qint64 base, quint32 current);
+    /// Runs the update object's statement for one record (no update object: nothing to write).
+    void runUpdate(UpdateSql::Kind kind, const QVariantList& newValues, const QVariantList& oldValues);
+
+    // moving
+    void scrolled();
+    void clampCurrent();
+
+    // telling data sources
+    template <class F> void notify(F&& tell) {
+        if (disabled > 0)
+            return;
+        for (const QPointer<DataSource>& source : std::as_const(sources))
+            if (source)
+                tell(*source);
+    }
+    void notifyState();
+    void notifyDataSet();
+    void notifyRecord(int row, int field);
+    void notifyCurrent();
+
+    void clearData();
+
+    Query& q;
+    QString databaseName;
+    QStringList sql;
+    detail::ParsedSql parsed;
+    std::vector<std::unique_ptr<Param>> params;
+    std::vector<FieldDef> fieldDefs;
+    std::vector<std::unique_ptr<Field>> fields;
+    QHash<QString, int> fieldIndex; ///< upper-case name -> index
+
+    detail::RowStore store;
+    std::vector<quint32> rows; ///< visible order -> storage row
+    int cur = -1;
+    bool bof = true;
+    bool eof = true;
+    DataSetState state = DataSetState::Inactive;
+
+    QVariantList buffer; ///< the record under edit or insert
+    std::vector<char> blobModified;
+    bool modified = false;
+    int insertPos = -1;
+    int savedCur = -1;
+
+    bool cached = false;
+    QPointer<UpdateSql> updateObject;
+    std::vector<Change> changes;   ///< in the order made; kind Unmodified marks a dropped one
+    QHash<quint32, int> changeOf;  ///< current storage row -> change
+    std::vector<quint32> baseline; ///< visible order as read, kept while changes are cached
+    bool hasBaseline = false;
+    std::array<std::unique_ptr<Query>, 3> statements; ///< the update object's statements, prepared once
+
+    int disabled = 0;
+    DataSetState stateWhenDisabled = DataSetState::Inactive;
+    QList<QPointer<DataSource>> sources;
+    Database* registeredIn = nullptr;
+    int rowsAffected = -1;
+};
+
+/// Converts a value to the type a field of `type` holds; throws DatabaseError when it cannot.
+QVariant convertForField(FieldType type, const QVariant& value);
+
+} // namespace korva::db

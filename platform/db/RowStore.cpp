@@ -1,0 +1,407 @@
+#include "RowStore.h"
+
+#include "FormatSettings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace korva::db::detail {
+
+// ---------------------------------------------------------------- ByteHeap
+
+char* ByteHeap::reserve(quint32 bytes, quint64& ref) {
+    const quint32 total = (4 + bytes + 3) & ~3u; // keep UTF-16 data aligned
+    if (total > BlockSize / 4) {
+        m_blocks.emplace_back(new char[total]);
+        ref = quint64(m_blocks.size() - 1) << 32;
+        return m_blocks.back().get();
+    }
+    if (m_shared < 0 || m_used + total > BlockSize) {
+        m_blocks.emplace_back(new char[BlockSize]);
+        m_shared = qint64(m_blocks.size() - 1);
+        m_used = 0;
+    }
+    char* p = m_blocks[m_shared].get() + m_used;
+    ref = (quint64(m_shared) << 32) | m_used;
+    m_used += total;
+    return p;
+}
+
+const char* ByteHeap::entry(quint64 ref, quint32& header) const {
+    const char* p = m_blocks[ref >> 32].get() + (ref & 0xffffffffu);
+    std::memcpy(&header, p, 4);
+    return p + 4;
+}
+
+quint64 ByteHeap::addLatin1(const QString& text) {
+    const quint32 n = quint32(text.size());
+    quint64 ref;
+    char* p = reserve(n, ref);
+    std::memcpy(p, &n, 4);
+    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
+    char* dst = p + 4;
+    for (quint32 i = 0; i < n; ++i)
+        dst[i] = char(src[i]);
+    return ref;
+}
+
+quint64 ByteHeap::addUtf16(const QString& text) {
+    const quint32 n = quint32(text.size());
+    quint64 ref;
+    char* p = reserve(n * 2, ref);
+    const quint32 header = n | Utf16Flag;
+    std::memcpy(p, &header, 4);
+    std::memcpy(p + 4, text.constData(), size_t(n) * 2);
+    return ref;
+}
+
+quint64 ByteHeap::addBytes(const QByteArray& bytes) {
+    const quint32 n = quint32(bytes.size());
+    quint64 ref;
+    char* p = reserve(n, ref);
+    std::memcpy(p, &n, 4);
+    std::memcpy(p + 4, bytes.constData(), n);
+    return ref;
+}
+
+QString ByteHeap::text(quint64 ref) const {
+    quint32 header;
+    const char* p = entry(ref, header);
+    if (header & Utf16Flag)
+        return QString(reinterpret_cast<const QChar*>(p), qsizetype(header & ~Utf16Flag));
+    return QString::fromLatin1(p, qsizetype(header));
+}
+
+QByteArray ByteHeap::bytes(quint64 ref) const {
+    quint32 header;
+    const char* p = entry(ref, header);
+    return QByteArray(p, qsizetype(header));
+}
+
+bool ByteHeap::equalsLatin1(quint64 ref, const QByteArray& key) const {
+    quint32 header;
+    const char* p = entry(ref, header);
+    return header == quint32(key.size()) && std::memcmp(p, key.constData(), header) == 0;
+}
+
+void ByteHeap::clear() {
+    m_blocks.clear();
+    m_used = BlockSize;
+    m_shared = -1;
+}
+
+// ---------------------------------------------------------------- cells
+
+namespace {
+
+constexpr qint64 MsecsPerDay = 86400000;
+
+bool fitsLatin1(const QString& text) {
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    char16_t any = 0;
+    for (qsizetype i = 0, n = text.size(); i < n; ++i)
+        any |= p[i];
+    return any < 0x100;
+}
+
+bool isNumber(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<QDateTime> toDateTime(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        QDateTime iso = QDateTime::fromString(s, Qt::ISODateWithMs);
+        if (iso.isValid())
+            return iso;
+        return FormatSettings::parseDateTime(s);
+    }
+    default:
+        if (isNumber(v))
+            return dateTimeFromDays(v.toDouble());
+        return std::nullopt;
+    }
+}
+
+qint64 encodeDateTime(const QDateTime& dt) {
+    return dt.date().toJulianDay() * MsecsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+QDateTime decodeDateTime(qint64 cell) {
+    return QDateTime(QDate::fromJulianDay(cell / MsecsPerDay),
+                     QTime::fromMSecsSinceStartOfDay(int(cell % MsecsPerDay)));
+}
+
+StoreKind kindOfValue(const QVariant& v) {
+    return storeKindOf(fieldTypeOf(v.metaType()));
+}
+
+} // namespace
+
+StoreKind storeKindOf(FieldType type) {
+    switch (type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return StoreKind::Text;
+    case FieldType::Blob:
+        return StoreKind::Bytes;
+    case FieldType::Float:
+    case FieldType::BCD:
+        return StoreKind::Float;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return StoreKind::Int;
+    case FieldType::Boolean:
+        return StoreKind::Bool;
+    case FieldType::Date:
+        return StoreKind::Date;
+    case FieldType::Time:
+        return StoreKind::Time;
+    case FieldType::DateTime:
+        return StoreKind::DateTime;
+    case FieldType::Unknown:
+        break;
+    }
+    return StoreKind::Pending;
+}
+
+// ---------------------------------------------------------------- RowStore
+
+void RowStore::reset(const std::vector<StoreKind>& kinds) {
+    clear();
+    m_columns.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        m_columns[i].kind = kinds[i];
+}
+
+void RowStore::clear() {
+    m_columns.clear();
+    m_heap.clear();
+    m_rows = 0;
+}
+
+void RowStore::setNull(Column& column, quint32 row, bool null) {
+    const size_t word = row >> 6;
+    if (word >= column.nulls.size())
+        column.nulls.resize(std::max(word + 1, column.nulls.size() * 3 / 2), 0);
+    const quint64 bit = quint64(1) << (row & 63);
+    column.nulls[word] = null ? (column.nulls[word] | bit) : (column.nulls[word] & ~bit);
+}
+
+bool RowStore::isNull(quint32 row, int column) const {
+    const Column& c = m_columns[column];
+    if (c.kind == StoreKind::Variant)
+        return c.variants[row].isNull();
+    const size_t word = row >> 6;
+    return word < c.nulls.size() && (c.nulls[word] >> (row & 63)) & 1;
+}
+
+bool RowStore::encode(Column& column, const QVariant& v, quint64& cell) {
+    const int id = v.metaType().id();
+    switch (column.kind) {
+    case StoreKind::Float: {
+        if (id == QMetaType::Double) {
+            cell = std::bit_cast<quint64>(*static_cast<const double*>(v.constData()));
+            return true;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        cell = std::bit_cast<quint64>(d);
+        return ok;
+    }
+    case StoreKind::Int:
+    case StoreKind::Bool: {
+        bool ok = false;
+        cell = quint64(column.kind == StoreKind::Bool ? qint64(v.toBool()) : v.toLongLong(&ok));
+        return ok || column.kind == StoreKind::Bool;
+    }
+    case StoreKind::Date:
+    case StoreKind::DateTime:
+    case StoreKind::Time: {
+        const std::optional<QDateTime> dt =
+            id == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime()) : toDateTime(v);
+        if (!dt || !dt->isValid())
+            return false;
+        if (column.kind == StoreKind::Date)
+            cell = quint64(dt->date().toJulianDay());
+        else if (column.kind == StoreKind::Time)
+            cell = quint64(dt->time().msecsSinceStartOfDay());
+        else
+            cell = quint64(encodeDateTime(*dt));
+        return true;
+    }
+    case StoreKind::Text: {
+        if (id == QMetaType::QByteArray)
+            return false;
+        const QString s =
+            id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+        cell = fitsLatin1(s) ? m_heap.addLatin1(s) : m_heap.addUtf16(s);
+        return true;
+    }
+    case StoreKind::Bytes:
+        cell = m_heap.addBytes(id == QMetaType::QString ? v.toString().toUtf8() : v.toByteArray());
+        return true;
+    case StoreKind::Pending:
+    case StoreKind::Variant:
+        break;
+    }
+    return false;
+}
+
+void RowStore::promote(Column& column, quint32 rows) {
+    ChunkedVector<QVariant> variants;
+    for (quint32 r = 0; r < rows; ++r) {
+        const size_t word = r >> 6;
+        const bool null = word < column.nulls.size() && (column.nulls[word] >> (r & 63)) & 1;
+        variants.push_back(null ? QVariant() : decode(column, column.cells[r]));
+    }
+    column.variants = std::move(variants);
+    column.cells.clear();
+    column.nulls.clear();
+    column.kind = StoreKind::Variant;
+}
+
+void RowStore::pushCell(Column& column, quint32 row, const QVariant& value) {
+    if (column.kind == StoreKind::Variant) {
+        column.variants.push_back(value);
+        return;
+    }
+    if (value.isNull()) {
+        column.cells.push_back(0);
+        setNull(column, row, true);
+        return;
+    }
+    if (column.kind == StoreKind::Pending)
+        column.kind = kindOfValue(value);
+    quint64 cell = 0;
+    if (column.kind != StoreKind::Pending && encode(column, value, cell)) {
+        column.cells.push_back(cell);
+        return;
+    }
+    promote(column, row);
+    column.variants.push_back(value);
+}
+
+void RowStore::append(int column, const QVariant& value) {
+    pushCell(m_columns[column], m_rows, value);
+}
+
+quint32 RowStore::appendRow(const QVariantList& values) {
+    for (int c = 0; c < columnCount(); ++c)
+        pushCell(m_columns[c], m_rows, values.value(c));
+    return m_rows++;
+}
+
+void RowStore::setCell(Column& column, quint32 row, const QVariant& value) {
+    if (column.kind == StoreKind::Variant) {
+        column.variants[row] = value;
+        return;
+    }
+    if (value.isNull()) {
+        setNull(column, row, true);
+        return;
+    }
+    if (column.kind == StoreKind::Pending)
+        column.kind = kindOfValue(value);
+    quint64 cell = 0;
+    if (column.kind != StoreKind::Pending && encode(column, value, cell)) {
+        column.cells[row] = cell;
+        setNull(column, row, false);
+        return;
+    }
+    promote(column, m_rows);
+    column.variants[row] = value;
+}
+
+void RowStore::setRow(quint32 row, const QVariantList& values) {
+    for (int c = 0; c < columnCount(); ++c)
+        setCell(m_columns[c], row, values.value(c));
+}
+
+QVariant RowStore::decode(const Column& column, quint64 cell) const {
+    switch (column.kind) {
+    case StoreKind::Float:
+        return std::bit_cast<double>(cell);
+    case StoreKind::Int:
+        return qint64(cell);
+    case StoreKind::Bool:
+        return cell != 0;
+    case StoreKind::Date:
+        return QDate::fromJulianDay(qint64(cell));
+    case StoreKind::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(cell));
+    case StoreKind::DateTime:
+        return decodeDateTime(qint64(cell));
+    case StoreKind::Text:
+        return m_heap.text(cell);
+    case StoreKind::Bytes:
+        return m_heap.bytes(cell);
+    case StoreKind::Pending:
+    case StoreKind::Variant:
+        break;
+    }
+    return {};
+}
+
+QVariant RowStore::value(quint32 row, int column) const {
+    const Column& c = m_columns[column];
+    if (c.kind == StoreKind::Variant)
+        return c.variants[row];
+    if (isNull(row, column))
+        return {};
+    return decode(c, c.cells[row]);
+}
+
+QVariantList RowStore::row(quint32 row) const {
+    QVariantList values;
+    values.reserve(columnCount());
+    for (int c = 0; c < columnCount(); ++c)
+        values.append(value(row, c));
+    return values;
+}
+
+bool RowStore::equals(quint32 row, int column, const QVariant& key) const {
+    const Column& c = m_columns[column];
+    if (key.isNull())
+        return isNull(row, column);
+    if (c.kind == StoreKind::Variant || c.kind == StoreKind::Pending)
+        return !isNull(row, column) && value(row, column) == key;
+    if (isNull(row, column))
+        return false;
+    const quint64 cell = c.cells[row];
+    switch (c.kind) {
+    case StoreKind::Float:
+        return std::bit_cast<double>(cell) == key.toDouble();
+    case StoreKind::Int:
+        return qint64(cell) == key.toLongLong();
+    case StoreKind::Text:
+        if (key.metaType().id() == QMetaType::QByteArray) // a Latin-1 key prepared by the caller
+            return m_heap.equalsLatin1(cell, key.toByteArray());
+        return m_heap.text(cell) == key.toString();
+    default:
+        return decode(c, cell) == key;
+    }
+}
+
+} // namespace korva::db::detail

@@ -1,0 +1,21 @@
+#pragma once
+// Internal: how a query's SQL text is split into parameters and the text the driver receives.
+
+#include <QString>
+#include <QStringList>
+
+namespace korva::db::detail {
+
+struct ParsedSql {
+    /// Distinct parameter names in order of first occurrence, spelled as first written.
+    QStringList params;
+    /// The text for the driver: markers spelled as their parameter, "::" made ':', comments dropped
+    /// (optimizer hints kept), string literals and quoted identifiers untouched.
+    QString driverText;
+    /// Nothing but blanks and comments.
+    bool blank = true;
+};
+
+ParsedSql parseSql(const QString& text);
+
+} // namespace korva::db::detail

@@ -1,0 +1,587 @@
+// The query data set on the embedded engine: parameters, reading, navigation, editing, cached updates,
+// events and data sources.
+
+#include "DbFixture.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/db/SqlText.h"
+#include "platform/db/UpdateSql.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace korva::db;
+
+namespace {
+
+struct Refused : std::runtime_error {
+    Refused() : std::runtime_error("refused") {}
+};
+
+QStringList idsOf(DbFixture& fx, const QString& order = QStringLiteral("ID")) {
+    QStringList ids;
+    for (const QVariantList& row : fx.rows("select ID, NOME from PESSOA order by " + order))
+        ids.append(QString::number(row[0].toInt()) + u'=' + row[1].toString());
+    return ids;
+}
+
+QStringList idsOf(Query& q) {
+    QStringList ids;
+    for (int r = 0; r < q.rowCount(); ++r)
+        ids.append(QString::number(q.value(r, 0).toInt()) + u'=' + q.value(r, 1).toString());
+    return ids;
+}
+
+} // namespace
+
+class TestQuery : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DbFixture> fx;
+    UpdateSql upd;
+
+    std::unique_ptr<Query> pessoas(bool cached = true) {
+        auto q = std::make_unique<Query>(QStringLiteral("Data_Base"));
+        q->setSql(QStringLiteral("select ID, NOME, SALDO, NASC, FOTO, OBS from PESSOA order by ID"));
+        q->addFieldDef(QStringLiteral("OBS"), FieldType::Memo);
+        q->setCachedUpdates(cached);
+        q->setUpdateObject(&upd);
+        q->open();
+        return q;
+    }
+
+private slots:
+    void init() {
+        fx = std::make_unique<DbFixture>();
+        fx->exec("create table PESSOA (ID NUMBER primary key, NOME VARCHAR2(40) not null, SALDO NUMBER, "
+                 "NASC DATE, FOTO BLOB, OBS CLOB)");
+        Query ins(QStringLiteral("data_base"));
+        ins.setSql(
+            QStringList{"insert into PESSOA (ID, NOME, SALDO, NASC)", "values (:ID, :NOME, :SALDO, :NASC)"});
+        const QList<QVariantList> rows = {{1, "Ana", 10.5, QDateTime(QDate(2024, 1, 15), QTime(8, 30))},
+                                          {2, "Bruno", QVariant(), QVariant()},
+                                          {3, "Carla", -2.25, QDateTime(QDate(1999, 12, 31), QTime(0, 0))}};
+        for (const QVariantList& row : rows) {
+            ins.paramByName("id").setAsInteger(row[0].toInt());
+            ins.paramByName("NOME").setAsString(row[1].toString());
+            row[2].isNull() ? ins.paramByName("SALDO").clear()
+                            : ins.paramByName("SALDO").setAsFloat(row[2].toDouble());
+            row[3].isNull() ? ins.paramByName("NASC").clear()
+                            : ins.paramByName("NASC").setAsDateTime(row[3].toDateTime());
+            ins.execSql();
+        }
+        upd.setModifySql({"update PESSOA set ID = :ID, NOME = :NOME, SALDO = :SALDO", "where ID = :OLD_ID"});
+        upd.setInsertSql({"insert into PESSOA (ID, NOME, SALDO) values (:ID, :NOME, :SALDO)"});
+        upd.setDeleteSql({"delete from PESSOA where ID = :OLD_ID"});
+    }
+    void cleanup() { fx.reset(); }
+
+    void parametersComeFromTheText_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<QString>("driverText");
+        QTest::newRow("named") << "select * from T where A = :A and B = :b" << QStringList{"A", "b"}
+                               << "select * from T where A = :A and B = :b";
+        QTest::newRow("repeat without regard to case")
+            << "where A = :Id or B = :ID" << QStringList{"Id"} << "where A = :Id or B = :Id";
+        QTest::newRow("numbered") << "where ID = :1" << QStringList{"1"} << "where ID = :1";
+        QTest::newRow("doubled colon is a literal colon")
+            << "select a::b from T" << QStringList{} << "select a:b from T";
+        QTest::newRow("block comment counts")
+            << "select 1 /* :HIDDEN */ from T where X = :X" << QStringList{"HIDDEN", "X"}
+            << "select 1   from T where X = :X";
+        QTest::newRow("line comment counts")
+            << "select 1 -- :c\nfrom T" << QStringList{"c"} << "select 1 \nfrom T";
+        QTest::newRow("switched-off block")
+            << "/*API(R) AND U.ID = ::ID_API API(R)*/ where 1 = 1" << QStringList{} << "  where 1 = 1";
+        QTest::newRow("string literal")
+            << "where A = ':no' and B = 'x''y:z'" << QStringList{} << "where A = ':no' and B = 'x''y:z'";
+        QTest::newRow("quoted identifier")
+            << "select \"A:B\" from T" << QStringList{} << "select \"A:B\" from T";
+        QTest::newRow("assignment") << "begin x := :v; end;" << QStringList{"v"} << "begin x := :v; end;";
+        QTest::newRow("hint kept") << "select /*+ FIRST_ROWS */ 1 from DUAL" << QStringList{}
+                                   << "select /*+ FIRST_ROWS */ 1 from DUAL";
+        QTest::newRow("only comments") << "/* inserido para permitir alterar */" << QStringList{} << " ";
+    }
+    void parametersComeFromTheText() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, params);
+        QFETCH(QString, driverText);
+        Query q;
+        q.setSql(sql);
+        QStringList names;
+        for (int i = 0; i < q.paramCount(); ++i)
+            names.append(q.param(i).name());
+        QCOMPARE(names, params);
+        QCOMPARE(detail::parseSql(sql).driverText, driverText);
+    }
+
+    void changingTheSqlKeepsSurvivingValues() {
+        auto q = pessoas();
+        q->setSql(QStringLiteral("select * from PESSOA where ID = :a or NOME = :b"));
+        QVERIFY(!q->active());
+        Param& b = q->paramByName("b");
+        q->paramByName("A").setAsInteger(1);
+        b.setAsString("Carla");
+        q->setSql(QStringLiteral("select * from PESSOA where NOME = :B or ID = :C"));
+        QCOMPARE(q->paramCount(), 2);
+        QCOMPARE(&q->paramByName("b"), &b);
+        QCOMPARE(b.value(), QVariant("Carla"));
+        QVERIFY(q->paramByName("c").isNull());
+        QVERIFY(!q->findParam("a"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->paramByName("a"));
+    }
+
+    void parametersReachTheDatabase() {
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringList{"select NOME from PESSOA /* :IGNORED */",
+                             "where ID = :id or ID = :ID + 1 or ID = :1"});
+        q.paramByName("ID").setAsInteger(1);
+        q.paramByName("1").setAsString("3");
+        q.open();
+        QCOMPARE(idsOf(*fx).size(), 3);
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names.append(q.fieldByName("nome").asString());
+        QCOMPARE(names, (QStringList{"Ana", "Bruno", "Carla"}));
+    }
+
+    void readsRowsWithTheirTypes() {
+        auto q = pessoas();
+        QCOMPARE(q->recordCount(), 3);
+        QCOMPARE(q->fieldCount(), 6);
+        QCOMPARE(q->fieldByName("id").dataType(), FieldType::Float);
+        QCOMPARE(q->fieldByName("Nome").dataType(), FieldType::String);
+        QCOMPARE(q->fieldByName("NASC").dataType(), FieldType::DateTime);
+        QCOMPARE(q->fieldByName("OBS").dataType(), FieldType::Memo);
+        QVERIFY(!q->findField("NADA"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->fieldByName("NADA"));
+        QCOMPARE(q->fieldByName("ID").value(), QVariant(1.0));
+        QCOMPARE(q->fieldByName("SALDO").asFloat(), 10.5);
+        QCOMPARE(q->fieldByName("NASC").asDateTime(), QDateTime(QDate(2024, 1, 15), QTime(8, 30)));
+        q->next();
+        QVERIFY(q->fieldByName("SALDO").isNull());
+        QCOMPARE(q->fieldByName("SALDO").asString(), QString());
+        QCOMPARE(q->fieldByName("SALDO").asFloat(), 0.0);
+        QVERIFY(!q->fieldByName("NASC").asDateTime().isValid());
+    }
+
+    void persistentFieldsOverrideTheDriver() {
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("select 45306.75 as QUANDO, 2 as QUANTOS from DUAL"));
+        q.addFieldDef(QStringLiteral("quando"), FieldType::DateTime);
+        q.addFieldDef(QStringLiteral("QUANTOS"), FieldType::Integer);
+        q.open();
+        QCOMPARE(q.fieldByName("QUANDO").dataType(), FieldType::DateTime);
+        QCOMPARE(q.fieldByName("QUANDO").asDateTime(), QDateTime(QDate(2024, 1, 15), QTime(18, 0)));
+        QCOMPARE(q.fieldByName("QUANTOS").value(), QVariant(qint64(2)));
+    }
+
+    void navigationKeepsBofAndEof() {
+        auto q = pessoas();
+        QVERIFY(q->bof());
+        QVERIFY(!q->eof());
+        QCOMPARE(q->recNo(), 1);
+        q->next();
+        q->next();
+        QCOMPARE(q->recNo(), 3);
+        QVERIFY(!q->eof());
+        q->next();
+        QVERIFY(q->eof());
+        QCOMPARE(q->recNo(), 3);
+        QCOMPARE(q->moveBy(-5), -2);
+        QVERIFY(q->bof());
+        q->setRecNo(2);
+        QCOMPARE(q->fieldByName("NOME").asString(), QString("Bruno"));
+        q->last();
+        QVERIFY(q->eof());
+        QCOMPARE(q->fieldByName("NOME").asString(), QString("Carla"));
+
+        q->setSql(QStringLiteral("select * from PESSOA where ID < 0"));
+        q->open();
+        QVERIFY(q->isEmpty());
+        QVERIFY(q->bof() && q->eof());
+        QCOMPARE(q->recNo(), 0);
+        QVERIFY(q->fieldByName("NOME").isNull());
+    }
+
+    void locateFindsTheFirstMatch_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QVariant>("values");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<int>("expectedId"); // 0: not found
+        QTest::newRow("number as integer") << "ID" << QVariant(3) << 0 << 3;
+        QTest::newRow("number as text") << "id" << QVariant("2") << 0 << 2;
+        QTest::newRow("text exact") << "NOME" << QVariant("Bruno") << 0 << 2;
+        QTest::newRow("text differs in case") << "NOME" << QVariant("bruno") << 0 << 0;
+        QTest::newRow("case-insensitive")
+            << "NOME" << QVariant("bruno") << int(LocateOption::CaseInsensitive) << 2;
+        QTest::newRow("partial") << "NOME" << QVariant("Car") << int(LocateOption::PartialKey) << 3;
+        QTest::newRow("null") << "SALDO" << QVariant() << 0 << 2;
+        QTest::newRow("two fields") << "NOME;ID" << QVariant(QVariantList{"Carla", 3}) << 0 << 3;
+        QTest::newRow("two fields, one differs") << "NOME;ID" << QVariant(QVariantList{"Carla", 1}) << 0 << 0;
+        QTest::newRow("not a number") << "ID" << QVariant("x") << 0 << 0;
+    }
+    void locateFindsTheFirstMatch() {
+        QFETCH(QString, fields);
+        QFETCH(QVariant, values);
+        QFETCH(int, options);
+        QFETCH(int, expectedId);
+        auto q = pessoas();
+        q->next(); // a miss must not move
+        const bool found = q->locate(fields, values, LocateOptions(options));
+        QCOMPARE(found, expectedId != 0);
+        QCOMPARE(q->fieldByName("ID").asInteger(), expectedId ? expectedId : 2);
+    }
+
+    void cachedUpdatesApplyWithOldAndNewValues() {
+        auto q = pessoas();
+        q->edit();
+        q->fieldByName("ID").setAsInteger(10);
+        q->fieldByName("NOME").setAsString("Ana Maria");
+        q->post();
+        QCOMPARE(q->fieldByName("ID").oldValue(), QVariant(1.0));
+        q->next();
+        q->remove();
+        q->append();
+        q->fieldByName("ID").setAsInteger(4);
+        q->fieldByName("NOME").setAsString("Davi");
+        q->post();
+        QCOMPARE(idsOf(*q), (QStringList{"10=Ana Maria", "3=Carla", "4=Davi"}));
+        QCOMPARE(q->rowStatus(0), UpdateStatus::Modified);
+        QCOMPARE(q->rowStatus(1), UpdateStatus::Unmodified);
+        QCOMPARE(q->rowStatus(2), UpdateStatus::Inserted);
+        QVERIFY(q->updatesPending());
+        QCOMPARE(idsOf(*fx), (QStringList{"1=Ana", "2=Bruno", "3=Carla"}));
+
+        fx->db.startTransaction();
+        q->applyUpdates();
+        fx->db.commit();
+        q->commitUpdates();
+        QVERIFY(!q->updatesPending());
+        QCOMPARE(q->rowStatus(0), UpdateStatus::Unmodified);
+        QCOMPARE(idsOf(*fx), (QStringList{"3=Carla", "4=Davi", "10=Ana Maria"}));
+    }
+
+    void failedApplyIsRolledBack() {
+        auto q = pessoas();
+        q->edit();
+        q->fieldByName("NOME").setAsString("Alterada");
+        q->post();
+        q->append();
+        q->fieldByName("ID").setAsInteger(3); // duplicate key
+        q->fieldByName("NOME").setAsString("Repetida");
+        q->post();
+        fx->db.startTransaction();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->applyUpdates());
+        QVERIFY(fx->db.inTransaction());
+        fx->db.rollback();
+        QCOMPARE(idsOf(*fx), (QStringList{"1=Ana", "2=Bruno", "3=Carla"}));
+        QVERIFY(q->updatesPending());
+
+        q->cancelUpdates();
+        QVERIFY(!q->updatesPending());
+        QCOMPARE(idsOf(*q), (QStringList{"1=Ana", "2=Bruno", "3=Carla"}));
+    }
+
+    void cancelUpdatesRestoresTheRowsAsRead() {
+        auto q = pessoas();
+        q->last();
+        q->remove();
+        q->first();
+        q->edit();
+        q->fieldByName("NOME").setAsString("Outra");
+        q->post();
+        q->edit();
+        q->fieldByName("NOME").setAsString("Mais outra");
+        q->post();
+        QCOMPARE(q->fieldByName("NOME").oldValue(), QVariant("Ana"));
+        q->insert();
+        q->fieldByName("ID").setAsInteger(9);
+        q->fieldByName("NOME").setAsString("Nova");
+        q->post();
+        q->remove(); // the insert leaves nothing to write
+        QCOMPARE(idsOf(*q), (QStringList{"1=Mais outra", "2=Bruno"}));
+        q->cancelUpdates();
+        QCOMPARE(idsOf(*q), (QStringList{"1=Ana", "2=Bruno", "3=Carla"}));
+        QVERIFY(!q->updatesPending());
+    }
+
+    void withoutCacheWritesAtOnce() {
+        auto q = pessoas(false);
+        q->edit();
+        q->fieldByName("NOME").setAsString("Ana Paula");
+        q->post();
+        QCOMPARE(idsOf(*fx), (QStringList{"1=Ana Paula", "2=Bruno", "3=Carla"}));
+        q->next();
+        q->remove();
+        QCOMPARE(idsOf(*fx), (QStringList{"1=Ana Paula", "3=Carla"}));
+
+        // A row gone from the database is a lost update, not a success.
+        fx->exec("delete from PESSOA where ID = 3");
+        q->edit();
+        q->fieldByName("NOME").setAsString("Carla Maria");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->post());
+        QCOMPARE(q->state(), DataSetState::Edit);
+        QCOMPARE(q->fieldByName("NOME").asString(), QString("Carla Maria"));
+    }
+
+    void eventsComeInOrder_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("events");
+        QTest::newRow("open") << "open" << QStringList{"beforeOpen", "afterOpen", "afterScroll"};
+        QTest::newRow("next") << "next" << QStringList{"beforeScroll", "afterScroll"};
+        QTest::newRow("edit post") << "edit post"
+                                   << QStringList{"beforeEdit", "afterEdit", "beforePost", "afterPost"};
+        QTest::newRow("edit cancel") << "edit cancel"
+                                     << QStringList{"beforeEdit", "afterEdit", "beforeCancel", "afterCancel"};
+        QTest::newRow("modified record posts on move")
+            << "edit set next" << QStringList{"beforeEdit", "afterEdit",    "beforePost",
+                                              "afterPost",  "beforeScroll", "afterScroll"};
+        QTest::newRow("unmodified record cancels on move")
+            << "edit next" << QStringList{"beforeEdit",  "afterEdit",    "beforeCancel",
+                                          "afterCancel", "beforeScroll", "afterScroll"};
+        QTest::newRow("insert") << "insert"
+                                << QStringList{"beforeInsert", "beforeScroll", "onNewRecord", "afterInsert",
+                                               "afterScroll"};
+        QTest::newRow("remove") << "remove"
+                                << QStringList{"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"};
+        QTest::newRow("close") << "close" << QStringList{"beforeClose", "afterClose"};
+    }
+    void eventsComeInOrder() {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, events);
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("select * from PESSOA order by ID"));
+        QStringList log;
+        auto record = [&log](const char* name) { return [&log, name](Query&) { log.append(name); }; };
+        q.beforeOpen = record("beforeOpen");
+        q.afterOpen = record("afterOpen");
+        q.beforeClose = record("beforeClose");
+        q.afterClose = record("afterClose");
+        q.beforeScroll = record("beforeScroll");
+        q.afterScroll = record("afterScroll");
+        q.beforeInsert = record("beforeInsert");
+        q.afterInsert = record("afterInsert");
+        q.onNewRecord = record("onNewRecord");
+        q.beforeEdit = record("beforeEdit");
+        q.afterEdit = record("afterEdit");
+        q.beforePost = record("beforePost");
+        q.afterPost = record("afterPost");
+        q.beforeCancel = record("beforeCancel");
+        q.afterCancel = record("afterCancel");
+        q.beforeDelete = record("beforeDelete");
+        q.afterDelete = record("afterDelete");
+        q.setCachedUpdates(true);
+        if (operation != "open") {
+            q.open();
+            log.clear();
+        }
+        for (const QString& step : operation.split(u' ')) {
+            if (step == "open")
+                q.open();
+            else if (step == "next")
+                q.next();
+            else if (step == "edit")
+                q.edit();
+            else if (step == "set")
+                q.fieldByName("NOME").setAsString("Outro");
+            else if (step == "post")
+                q.post();
+            else if (step == "cancel")
+                q.cancel();
+            else if (step == "insert")
+                q.insert();
+            else if (step == "remove")
+                q.remove();
+            else if (step == "close")
+                q.close();
+        }
+        QCOMPARE(log, events);
+    }
+
+    void refusalInBeforePostKeepsTheEdit() {
+        auto q = pessoas();
+        q->beforePost = [](Query& self) {
+            if (self.fieldByName("NOME").asString() == "Proibido")
+                throw Refused();
+        };
+        q->edit();
+        q->fieldByName("NOME").setAsString("Proibido");
+        QVERIFY_THROWS_EXCEPTION(Refused, q->post());
+        QCOMPARE(q->state(), DataSetState::Edit);
+        QCOMPARE(q->fieldByName("NOME").asString(), QString("Proibido"));
+        QVERIFY(!q->updatesPending());
+        QVERIFY_THROWS_EXCEPTION(Refused, q->next()); // moving posts, and the refusal stops the move
+        QCOMPARE(q->recNo(), 1);
+        q->fieldByName("NOME").setAsString("Permitido");
+        q->post();
+        QCOMPARE(q->state(), DataSetState::Browse);
+        QVERIFY(q->updatesPending());
+
+        q->onNewRecord = [](Query&) { throw Refused(); };
+        QVERIFY_THROWS_EXCEPTION(Refused, q->append());
+        QCOMPARE(q->state(), DataSetState::Browse);
+        QCOMPARE(q->rowCount(), 3);
+    }
+
+    void newRecordDefaultsDoNotCountAsChanges() {
+        auto q = pessoas();
+        q->onNewRecord = [](Query& self) { self.fieldByName("SALDO").setAsFloat(0); };
+        q->append();
+        QVERIFY(!q->modified());
+        QCOMPARE(q->fieldByName("SALDO").value(), QVariant(0.0));
+        q->first(); // unmodified: cancelled
+        QCOMPARE(q->rowCount(), 3);
+        QVERIFY(!q->updatesPending());
+    }
+
+    void fieldsNeedEditState() {
+        auto q = pessoas();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->fieldByName("NOME").setAsString("x"));
+        q->edit();
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q->fieldByName("SALDO").setAsString("doze"));
+        q->fieldByName("SALDO").setAsString(QString("12") + FormatSettings::decimalSeparator() + "5");
+        QCOMPARE(q->fieldByName("SALDO").value(), QVariant(12.5));
+        q->fieldByName("SALDO").setAsString("");
+        QVERIFY(q->fieldByName("SALDO").isNull());
+    }
+
+    void blobModifiedFlag() {
+        auto q = pessoas();
+        Field& foto = q->fieldByName("FOTO");
+        Field& obs = q->fieldByName("OBS");
+        QVERIFY(foto.isBlob() && obs.isBlob());
+        q->edit();
+        QVERIFY(!foto.modified());
+        foto.setAsBytes(QByteArray("\x89PNG", 4));
+        QVERIFY(foto.modified());
+        QVERIFY(!obs.modified());
+        q->fieldByName("NOME").setAsString("Ana B");
+        QVERIFY(!q->fieldByName("NOME").modified());
+        q->post();
+        QVERIFY(!foto.modified());
+        QCOMPARE(foto.asBytes(), QByteArray("\x89PNG", 4));
+        q->edit();
+        obs.setAsString("nota");
+        QVERIFY(obs.modified());
+        q->cancel();
+        QVERIFY(!obs.modified());
+        QVERIFY(obs.isNull());
+    }
+
+    void randomAccessLeavesTheCursor() {
+        auto q = pessoas();
+        QCOMPARE(q->value(2, 1), QVariant("Carla"));
+        QVERIFY(q->isNull(1, 2));
+        QCOMPARE(q->recNo(), 1);
+        q->next();
+        q->insert();
+        QCOMPARE(q->rowCount(), 4);
+        QCOMPARE(q->currentRow(), 1);
+        q->fieldByName("NOME").setAsString("Nova");
+        QCOMPARE(q->value(1, 1), QVariant("Nova"));
+        QCOMPARE(q->value(2, 1), QVariant("Bruno"));
+        QCOMPARE(q->rowStatus(1), UpdateStatus::Inserted);
+        q->cancel();
+        QCOMPARE(q->rowCount(), 3);
+        QCOMPARE(q->fieldByName("NOME").asString(), QString("Bruno"));
+    }
+
+    void dataSourcesAreTold() {
+        auto q = pessoas();
+        DataSource ds(q.get());
+        QSignalSpy state(&ds, &DataSource::stateChanged);
+        QSignalSpy all(&ds, &DataSource::dataSetChanged);
+        QSignalSpy record(&ds, &DataSource::recordChanged);
+        QSignalSpy current(&ds, &DataSource::currentChanged);
+        int stateHandler = 0;
+        QList<Field*> changedFields;
+        ds.onStateChange = [&](DataSource&) { ++stateHandler; };
+        ds.onDataChange = [&](DataSource&, Field* f) { changedFields.append(f); };
+
+        q->next();
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(current.takeFirst().at(0).toInt(), 1);
+        q->edit();
+        QCOMPARE(state.count(), 1);
+        QCOMPARE(state.takeFirst().at(0).value<DataSetState>(), DataSetState::Edit);
+        q->fieldByName("NOME").setAsString("B");
+        QCOMPARE(record.count(), 1);
+        QCOMPARE(record.takeFirst(), (QVariantList{1, 1}));
+        QCOMPARE(changedFields.last(), &q->fieldByName("NOME"));
+        q->post();
+        QCOMPARE(stateHandler, 2);
+
+        all.clear();
+        current.clear();
+        q->disableControls();
+        q->disableControls();
+        q->next();
+        q->edit();
+        q->enableControls();
+        q->cancel();
+        QCOMPARE(all.count() + current.count(), 0);
+        q->enableControls();
+        QCOMPARE(all.count(), 1);
+        QCOMPARE(current.count(), 0);
+
+        ds.setEnabled(false);
+        all.clear();
+        q->first();
+        q->close();
+        QCOMPARE(all.count() + current.count(), 0);
+        QCOMPARE(ds.state(), DataSetState::Inactive);
+    }
+
+    void sourceOrDataSetMayGoFirst() {
+        auto q = pessoas();
+        auto ds = std::make_unique<DataSource>(q.get());
+        ds.reset();
+        q->next(); // no dangling source
+        DataSource survivor(q.get());
+        q.reset();
+        QVERIFY(!survivor.dataSet());
+        QCOMPARE(survivor.state(), DataSetState::Inactive);
+    }
+
+    void databaseErrorsKeepTheirText() {
+        QSqlQuery direct(fx->sql());
+        QVERIFY(!direct.exec("select * from NAO_EXISTE"));
+        const QString expected = direct.lastError().databaseText();
+        QVERIFY(!expected.isEmpty());
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("select * from NAO_EXISTE"));
+        try {
+            q.open();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.message(), expected);
+        }
+        QVERIFY(!q.active());
+    }
+
+    void databasesAreFoundWithoutRegardToCase() {
+        QCOMPARE(Database::find("DATA_BASE"), &fx->db);
+        QCOMPARE(&Database::byName("data_base"), &fx->db);
+        QVERIFY(!Database::find("Outra"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Database("data_BASE"));
+        Query q(QStringLiteral("Outra"));
+        q.setSql(QStringLiteral("select 1 from DUAL"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    }
+
+    void closingTheDatabaseClosesItsDataSets() {
+        auto q = pessoas();
+        fx->db.closeDataSets();
+        QVERIFY(!q->active());
+        q->open();
+        fx->db.detach();
+        QVERIFY(!q->active());
+        QVERIFY(fx->sql().isOpen()); // the host's connection stays open
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuery)
+#include "tst_query.moc"
