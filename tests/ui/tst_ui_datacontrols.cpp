@@ -3,6 +3,7 @@
 #include "MemoryDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/LookupComboBox.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
@@ -29,6 +30,8 @@ private slots:
     void checkBoxWritesItsValues();
     void memoWritesOnExit();
     void lookupListsRowsAndKeepsKey();
+    void dateTimeBox_data();
+    void dateTimeBox();
     void navigatorInsertsAndDeletesWithConfirmation_data();
     void navigatorInsertsAndDeletesWithConfirmation();
 
@@ -198,6 +201,43 @@ void TstUiDataControls::lookupListsRowsAndKeepsKey() {
     lookup.setKeyValue(QVariant());
     QCOMPARE(lookup.currentIndex(), -1);
     QVERIFY(lookup.keyValue().isNull());
+}
+
+void TstUiDataControls::dateTimeBox_data() {
+    QTest::addColumn<bool>("withTime");
+    QTest::addColumn<QString>("action"); // text to type, or a button name
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDateTime>("value");
+    const QDateTime now(QDate(2024, 3, 5), QTime(23, 40, 12));
+    QTest::newRow("typed with time") << true << "04/03/2024 08:15"
+                                     << "04/03/2024 08:15" << QDateTime(QDate(2024, 3, 4), QTime(8, 15));
+    QTest::newRow("typed date only") << false << "29/02/2024"
+                                     << "29/02/2024" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
+    QTest::newRow("not a date") << true << "31/02/2024 10:00"
+                                << "31/02/2024 10:00" << QDateTime();
+    QTest::newRow("now") << true << "Now"
+                         << "05/03/2024 23:40" << QDateTime(now.date(), QTime(23, 40));
+    QTest::newRow("today") << true << "Today"
+                           << "05/03/2024 00:00" << QDateTime(now.date(), QTime(0, 0));
+    QTest::newRow("clear") << true << "Clear"
+                           << "" << QDateTime();
+}
+
+void TstUiDataControls::dateTimeBox() {
+    QFETCH(bool, withTime);
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+    QFETCH(QDateTime, value);
+    DateTimeEdit box(nullptr, withTime ? DateTimeEdit::DateAndTime : DateTimeEdit::DateOnly);
+    box.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 40, 12)); };
+    box.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(1, 2)));
+    if (auto* button = box.findChild<QToolButton*>(action))
+        button->click();
+    else
+        box.lineEdit()->setText(action);
+    QCOMPARE(box.lineEdit()->text(), shown);
+    QCOMPARE(box.dateTime(), value);
+    QCOMPARE(box.isEmpty(), !value.isValid());
 }
 
 void TstUiDataControls::navigatorInsertsAndDeletesWithConfirmation_data() {
