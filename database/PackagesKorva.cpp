@@ -86,7 +86,8 @@ void registerUtilitarios() {
                           for (const QChar c : args[0].toString())
                               if (c >= u'0' && c <= u'9')
                                   digits += c;
-                          return QVariant(digits);
+                          // Oracle has no empty text: no digit at all is null.
+                          return digits.isEmpty() ? QVariant() : QVariant(digits);
                       }});
     registerProcedure({"RAISE_APPLICATION_ERROR", 2, 3, [](Session&, const QVariantList& args) {
                            const qint64 number = server::wholeNumber(args[0]);
