@@ -246,7 +246,8 @@ void Statement::bindOne(int index, const QVariant& value) {
 bool Statement::execute() {
     sqlite3_reset(m_stmt);
     const bool row = next();
-    m_changes = returnsRows() ? 0 : sqlite3_changes(m_session.handle());
+    const bool dml = m_firstWord == u"INSERT" || m_firstWord == u"UPDATE" || m_firstWord == u"DELETE";
+    m_changes = dml && !returnsRows() ? sqlite3_changes(m_session.handle()) : 0;
     resolveKinds();
     return row;
 }
