@@ -100,6 +100,25 @@ int runJobs(CommandContext& context) {
     return 0;
 }
 
+// The server clock is the local clock moved by a setting of the database, so that the console's
+// three-hour rule can be shown on one machine.
+int clock(CommandContext& context) {
+    Connection connection(context.db, context.user);
+    const QString offset = context.parser.value(QStringLiteral("offset"));
+    if (!offset.isEmpty()) {
+        bool number = false;
+        const double minutes = offset.toDouble(&number);
+        if (!number) {
+            context.err << "clock: --offset takes a number of minutes\n";
+            return 1;
+        }
+        setClockOffset(connection.db(), minutes);
+    }
+    context.out << "SYSDATE " << cellText(connection.session().sysdate()) << " (offset "
+                << cellText(clockOffset(connection.db())) << " minutes)\n";
+    return 0;
+}
+
 QString generalHelp() {
     QString text = QStringLiteral("Usage: korva-host COMMAND [options]\n\nCommands:\n");
     for (const HostCommand& command : hostCommands())
@@ -168,6 +187,12 @@ const QList<HostCommand>& hostCommands() {
          {},
          sql},
         {"run-jobs", "Runs the due jobs of the database once and prints what ran.", {}, {}, runJobs},
+        {"clock",
+         "Shows the server clock (SYSDATE); --offset moves it away from the local clock.",
+         {},
+         {{"offset", "Minutes the server clock runs ahead of the local clock (negative: behind).",
+           "MINUTES"}},
+         clock},
     };
     return commands;
 }

@@ -17,6 +17,7 @@ private slots:
     void sqlErrorGoesToStderr_data();
     void sqlErrorGoesToStderr();
     void runJobs();
+    void clockOffset();
 
 private:
     struct Result {
@@ -125,6 +126,22 @@ void TestHostCli::runJobs() {
     QCOMPARE(result.out, QString("JOB 1 ok\n"));
     QCOMPARE(host({"run-jobs", "--db", m_db}).out, QString("no job due\n"));
     QCOMPARE(host({"run-jobs", "--db", m_dir.filePath("nada")}).code, 1);
+}
+
+void TestHostCli::clockOffset() {
+    const QString db = m_dir.filePath("clock");
+    QCOMPARE(host({"init-db", "--db", db}).code, 0);
+    const Result set = host({"clock", "--db", db, "--offset", "-181"});
+    QVERIFY2(set.code == 0, qPrintable(set.err));
+    QVERIFY2(set.out.contains("offset -181 minutes"), qPrintable(set.out));
+    const Result behind =
+        host({"sql", "--db", db, "select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') S from dual"});
+    const QDateTime server = QDateTime::fromString(behind.out.section('\n', 1, 1), "dd/MM/yyyy HH:mm:ss");
+    QVERIFY(server.isValid());
+    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime()) - 181 * 60) < 120);
+    QCOMPARE(host({"clock", "--db", db, "--offset", "x"}).code, 1);
+    QCOMPARE(host({"clock", "--db", db, "--offset", "0"}).code, 0);
+    QVERIFY(host({"clock", "--db", db}).out.contains("offset 0 minutes"));
 }
 
 QTEST_GUILESS_MAIN(TestHostCli)
