@@ -9,6 +9,7 @@
 #include "platform/ui/MasterDetailGrid.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QtTest>
 
 using namespace korva;
@@ -28,6 +29,7 @@ private slots:
     void columnFilters_data();
     void columnFilters();
     void filtersFollowReopen();
+    void filterMarkOpensValueMenu();
     void footerSummariesCoverVisibleRows();
     void currentRowFollowsDataSetBothWays();
     void masterDetailShowsCurrentMastersRows();
@@ -195,6 +197,37 @@ void TstUiGrid::filtersFollowReopen() {
     m_query->close();
     m_query->open();
     QCOMPARE(m_view->visibleRows(), (std::vector<int>{0, 3, 4}));
+}
+
+void TstUiGrid::filterMarkOpensValueMenu() {
+    int headerClicks = 0;
+    m_view->setHeaderClickHandler([&](int) { ++headerClicks; });
+    m_view->setColumnFiltering(true);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QStringList offered;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction* action : menu->actions())
+            offered << action->text();
+        for (QAction* action : menu->actions())
+            if (action->text() == "Pesagem")
+                action->trigger();
+        menu->close();
+    });
+    poll.start();
+    QHeaderView* header = m_view->horizontalHeader();
+    const int right = header->sectionViewportPosition(2) + header->sectionSize(2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(right - 8, header->height() / 2));
+    QCOMPARE(offered,
+             (QStringList{"(Todos)", "(Contém...)", "", "Escala", "Escala B", "Pesagem", "Recebimento"}));
+    QCOMPARE(m_view->visibleRows(), std::vector<int>{1});
+    QCOMPARE(headerClicks, 0); // the filter mark is no title click
 }
 
 void TstUiGrid::footerSummariesCoverVisibleRows() {
