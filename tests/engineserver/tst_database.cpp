@@ -23,6 +23,7 @@ private slots:
     void existingDatabaseNeedsForce();
     void rolePassword_data();
     void rolePassword();
+    void insertedRowsGetNumericKeys();
     void demoCloudResources();
     void demoJobStates();
     void demoUsers();
@@ -108,6 +109,26 @@ void TestDatabase::rolePassword() {
     QVERIFY2(query.exec("SET ROLE KORVA_USER IDENTIFIED BY " + password),
              qPrintable(query.lastError().text()));
     QVERIFY(!query.exec("SET ROLE KORVA_USER IDENTIFIED BY ERRADA"));
+}
+
+// The console inserts resources with a null key and reads the key back as a number.
+void TestDatabase::insertedRowsGetNumericKeys() {
+    ServerFixture f(true);
+    f.exec(
+        "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+        "FORMA_CONSUMO, METODO, STORED_PROCEDURE) VALUES (:ID_INTEGRACAO_RECURSO, 2, 'Novo', 'P', 'D', "
+        "'KORVA_MAT.PRC_NOVO')",
+        {{"ID_INTEGRACAO_RECURSO", QVariant(QMetaType(QMetaType::Double))}});
+    const QVariant key =
+        f.value("SELECT ID_INTEGRACAO_RECURSO FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = "
+                "'Novo'");
+    QCOMPARE(key.typeId(), int(QMetaType::Double));
+    QCOMPARE(key.toInt(), 11);
+    f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG_ITEM (ID_INTEGRACAO_LOG, CHAVE) VALUES (1, 'x')");
+    QCOMPARE(
+        f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG_ITEM WHERE ID_INTEGRACAO_LOG_ITEM IS NULL")
+            .toInt(),
+        0);
 }
 
 void TestDatabase::demoCloudResources() {
