@@ -3,6 +3,7 @@
 #include "database/DatabaseFolder.h"
 #include "database/EngineApi.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -59,6 +60,12 @@ void printRows(QSqlQuery& query, QTextStream& out) {
     }
 }
 
+bool isBlock(const QString& statement) {
+    const QString start =
+        statement.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0).toUpper();
+    return start == QLatin1String("BEGIN") || start == QLatin1String("DECLARE");
+}
+
 int initDb(CommandContext& context) {
     const bool demo = context.parser.isSet(QStringLiteral("demo"));
     createDatabase(context.db, demo, context.parser.isSet(QStringLiteral("force")));
@@ -81,6 +88,8 @@ int sql(CommandContext& context) {
     }
     if (query.isSelect())
         printRows(query, context.out);
+    else if (isBlock(statements.first()))
+        context.out << "PL/SQL procedure successfully completed.\n";
     else if (query.numRowsAffected() >= 0)
         context.out << query.numRowsAffected() << " row(s) affected\n";
     if (query.lastError().isValid()) {

@@ -84,6 +84,11 @@ void TestHostCli::sqlOutput_data() {
         << QStringList{"select 'a' || CHR(10) || 'b' T from dual"} << "T\na\\nb\n";
     QTest::newRow("the user is USER")
         << QStringList{"--user", "operador", "select USER U from dual"} << "U\nOPERADOR\n";
+    QTest::newRow("block") << QStringList{"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;"}
+                           << "PL/SQL procedure successfully completed.\n";
+    QTest::newRow("DML")
+        << QStringList{"UPDATE KORVA_MAT.INTEGRACAO_API SET URL = URL WHERE ID_INTEGRACAO_API < 3"}
+        << "2 row(s) affected\n";
     QTest::newRow("several rows in order")
         << QStringList{"select NOME_RECURSO from KORVA_MAT.INTEGRACAO_RECURSO where ID_INTEGRACAO_API = 1 "
                        "order by "
