@@ -53,6 +53,11 @@ public:
     /// Oracle-dialect select (e.g. a job's interval expression from DUAL); DATE columns come back as
     /// QDateTime.
     virtual QList<QVariantList> selectOracle(const QString& sql, const QVariantMap& binds = {}) = 0;
+
+    /// Work that must stay even when the block being run fails and is undone (a job's failure count, like
+    /// Oracle's autonomous bookkeeping): runs at once outside any block, else right after the outermost
+    /// block has ended, committed or rolled back.
+    virtual void runAutonomous(std::function<void(Session&)> work) = 0;
 };
 
 /// Stored dates are days since 1899-12-30 as floating point, so Oracle date arithmetic works unchanged.

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <sqlite3.h>
+#include <utility>
 
 namespace korva::engine {
 
@@ -545,12 +546,43 @@ void EngineSession::runSetRole(const QString& sql, const QList<sql::Token>& toke
     setRole(role, password, withPassword);
 }
 
+void EngineSession::runAutonomous(std::function<void(Session&)> work) {
+    if (m_blockDepth == 0)
+        work(*this);
+    else
+        m_deferredWork.push_back(std::move(work));
+}
+
+void EngineSession::runDeferredWork() {
+    auto work = std::exchange(m_deferredWork, {});
+    for (auto& item : work)
+        item(*this);
+}
+
+void EngineSession::runTopLevelBlock(const QString& sql, const BindValues& binds) {
+    if (m_blockDepth > 0) {
+        plsql::runBlock(*this, sql, binds);
+        return;
+    }
+    ClockScope clock(*this);
+    try {
+        plsql::runBlock(*this, sql, binds);
+    } catch (...) {
+        // The block's own error is the one to report; its bookkeeping is kept all the same.
+        try {
+            runDeferredWork();
+        } catch (...) {
+        }
+        throw;
+    }
+    runDeferredWork();
+}
+
 bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
     const auto tokens = sql::tokenize(sql);
     const auto& first = tokens.first();
     if (first.is("BEGIN") || first.is("DECLARE")) {
-        ClockScope clock(*this);
-        plsql::runBlock(*this, sql, binds);
+        runTopLevelBlock(sql, binds);
         return true;
     }
     if (first.is("SET") && tokens.size() > 2 && tokens[1].is("ROLE")) {

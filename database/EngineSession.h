@@ -102,6 +102,7 @@ public:
     qint64 lastInsertRowId() const override;
     void execOracle(const QString& sql, const QVariantMap& binds = {}) override;
     QList<QVariantList> selectOracle(const QString& sql, const QVariantMap& binds = {}) override;
+    void runAutonomous(std::function<void(Session&)> work) override;
 
     /// Runs a statement that is not a plain select or DML: block, SET ROLE, COMMIT, ROLLBACK.
     /// Returns false when the text is plain SQL, which the caller runs through a Statement.
@@ -147,6 +148,8 @@ private:
     double freshClock();
     void setRole(const QString& role, const QString& password, bool withPassword);
     void runSetRole(const QString& sql, const QList<sql::Token>& tokens);
+    void runTopLevelBlock(const QString& sql, const BindValues& binds);
+    void runDeferredWork();
 
     sqlite3* m_db = nullptr;
     QString m_user;
@@ -154,6 +157,7 @@ private:
     int m_clockDepth = 0;
     double m_clockDays = 0;
     int m_blockDepth = 0;
+    std::vector<std::function<void(Session&)>> m_deferredWork;
     QSet<QString> m_dateColumns;
     qint64 m_dateColumnsVersion = -1;
 };

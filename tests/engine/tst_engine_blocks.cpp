@@ -25,6 +25,12 @@ void registerTestProcedures() {
     registerProcedure({"TESTE.PKG_TESTE.RECUSA", 0, 0, [](Session&, const QVariantList&) {
                            throw OracleError(QString("ORA-20001: Recurso já existe"));
                        }});
+    registerProcedure({"TESTE.PKG_TESTE.FALHA_REGISTRADA", 0, 0, [](Session& s, const QVariantList&) {
+                           s.runAutonomous([](Session& later) {
+                               later.execOracle("INSERT INTO KORVA.LOG (TEXTO) VALUES ('falha registrada')");
+                           });
+                           throw OracleError(QString("ORA-20002: falhou"));
+                       }});
     registerProcedure({"TESTE.PKG_TESTE.DEFINE_EMPRESA", 1, 1,
                        [](Session& s, const QVariantList& args) { s.setValue("TESTE.EMPRESA", args[0]); }});
     setProcedureResolver([](Session&, const QString& name) -> std::optional<ProcedureDef> {
@@ -56,6 +62,7 @@ private slots:
     void failedBlockKeepsOuterTransactionWork();
     void sessionStateOutlivesTheBlock();
     void blockRunsWhileAQueryIsBeingRead();
+    void autonomousWorkOutlivesTheFailedBlock();
 };
 
 namespace {
@@ -244,6 +251,15 @@ void TestEngineBlocks::blockRunsWhileAQueryIsBeingRead() {
     }
     QCOMPARE(read, 3);
     QCOMPARE(logTexts(f), (QStringList{"linha 1", "linha 2", "linha 3"}));
+}
+
+void TestEngineBlocks::autonomousWorkOutlivesTheFailedBlock() {
+    EngineFixture f;
+    createLog(f);
+    const QString error = f.errorOf("BEGIN\n  TESTE.PKG_TESTE.GRAVA('desfeito');\n"
+                                    "  BEGIN TESTE.PKG_TESTE.FALHA_REGISTRADA; END;\nEND;");
+    QCOMPARE(error, QString("ORA-20002: falhou"));
+    QCOMPARE(logTexts(f), QStringList{"falha registrada"});
 }
 
 QTEST_GUILESS_MAIN(TestEngineBlocks)
