@@ -6,6 +6,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 
 #include "platform/db/FormatSettings.h"
@@ -78,6 +79,7 @@ private slots:
     void wordWrapStretchesBand();
     void hooksRunPerPrint();
     void removedItemsLeaveTheBand();
+    void picturesAndBandsPaintWhereLaidOut();
     void queryRowsAsReportData();
     void previewOpensMaximisedAndFitted();
     void pdfReadsBack();
@@ -240,6 +242,27 @@ void TstReport::removedItemsLeaveTheBand() {
     const Layout layout = layOut(report);
     QVERIFY(!layout.pages[0].find("T2"));
     QVERIFY(!layout.pages[0].find("QRShape2"));
+}
+
+void TstReport::picturesAndBandsPaintWhereLaidOut() {
+    Report report;
+    Band& header = report.addBand(BandType::PageHeader, "QRBand2", 56);
+    QImage logo(20, 10, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    Item& picture = header.add(Item::image("QRImage1", QRectF(4, 2, 145, 47)));
+    picture.picture = logo;
+    report.addBand(BandType::ColumnHeader, "ColumnHeaderBand1", 20).color = Qt::gray;
+    const Layout layout = layOut(report);
+    QImage page(report.page.paperSizePixels().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    paintPage(painter, layout.pages[0], report.font);
+    painter.end();
+    const QRectF placed = layout.pages[0].find("QRImage1")->rect;
+    QCOMPARE(placed, QRectF(kMargin + 4, kMargin + 2, 145, 47));
+    QCOMPARE(page.pixelColor(placed.center().toPoint()), QColor(Qt::red)); // stretched over its area
+    QCOMPARE(page.pixelColor((placed.bottomRight() + QPointF(3, 3)).toPoint()), QColor(Qt::white));
+    QCOMPARE(page.pixelColor(QPoint(int(kMargin) + 300, int(kMargin) + 56 + 10)), QColor(Qt::gray));
 }
 
 void TstReport::queryRowsAsReportData() {

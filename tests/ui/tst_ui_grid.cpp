@@ -30,6 +30,7 @@ private slots:
     void columnFilters();
     void filtersFollowReopen();
     void filterMarkOpensValueMenu();
+    void bandRowAboveColumnGroups();
     void footerSummariesCoverVisibleRows();
     void currentRowFollowsDataSetBothWays();
     void masterDetailShowsCurrentMastersRows();
@@ -228,6 +229,32 @@ void TstUiGrid::filterMarkOpensValueMenu() {
              (QStringList{"(Todos)", "(Contém...)", "", "Escala", "Escala B", "Pesagem", "Recebimento"}));
     QCOMPARE(m_view->visibleRows(), std::vector<int>{1});
     QCOMPARE(headerClicks, 0); // the filter mark is no title click
+}
+
+void TstUiGrid::bandRowAboveColumnGroups() {
+    const int single = m_view->horizontalHeader()->sizeHint().height();
+    for (int c = 3; c < 5; ++c)
+        m_view->column(c).band = 1;
+    m_view->setBands({"Registro", "Valores"});
+    QCOMPARE(m_view->horizontalHeader()->height(), 2 * single);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    // The band caption sits over its group, the column caption below it.
+    QHeaderView* header = m_view->horizontalHeader();
+    const QImage shot = header->grab().toImage();
+    auto inkIn = [&](QRect area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(shot.pixel(x, y)) < 80)
+                    return true;
+        return false;
+    };
+    const int groupLeft = header->sectionViewportPosition(3);
+    const int groupRight = header->sectionViewportPosition(4) + header->sectionSize(4);
+    QVERIFY(inkIn(QRect(groupLeft + 4, 3, groupRight - groupLeft - 8, single - 6)));
+    QVERIFY(inkIn(QRect(groupLeft + 4, single + 3, header->sectionSize(3) - 8, single - 6)));
+    m_view->setBandHeaderVisible(false);
+    QCOMPARE(m_view->horizontalHeader()->height(), single);
 }
 
 void TstUiGrid::footerSummariesCoverVisibleRows() {
