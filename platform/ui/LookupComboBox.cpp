@@ -5,7 +5,10 @@
 namespace korva::ui {
 
 LookupComboBox::LookupComboBox(QWidget* parent) : QComboBox(parent) {
-    connect(this, &QComboBox::activated, this, [this](int index) { m_key = itemData(index); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        m_key = itemData(index);
+        emit picked();
+    });
 }
 
 void LookupComboBox::setListSource(db::DataSource* source, const QString& keyField,

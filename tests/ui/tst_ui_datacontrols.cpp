@@ -191,9 +191,12 @@ void TstUiDataControls::lookupListsRowsAndKeepsKey() {
     QCOMPARE(lookup.count(), 3);
     QCOMPARE(lookup.currentText(), QStringLiteral("TESSIVAR-API"));
     QCOMPARE(lookup.keyValue().toInt(), 3);
+    QVariant pickedKey;
+    connect(&lookup, &LookupComboBox::picked, [&] { pickedKey = lookup.keyValue(); });
     lookup.setCurrentIndex(2);
     emit lookup.activated(2);
     QCOMPARE(lookup.keyValue().toInt(), 7);
+    QCOMPARE(pickedKey.toInt(), 7);
     list->close();
     QCOMPARE(lookup.count(), 0);
     list->open();
