@@ -159,4 +159,214 @@
         <translation>Do you save record?</translation>
     </message>
 </context>
+<context>
+    <name>TF_ConsoleIntegracao</name>
+    <message>
+        <source>Console de Integração</source>
+        <translation>Integration Console</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>Job parado</source>
+        <translation>Stopped job</translation>
+    </message>
+    <message>
+        <source>Iniciar Job</source>
+        <translation>Start Job</translation>
+    </message>
+    <message>
+        <source>Executar</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>&amp;Detalhes</source>
+        <translation>&amp;Details</translation>
+    </message>
+    <message>
+        <source>Visualizar os detalhes de registros realizados pela operação selecionada</source>
+        <translation>View the details of the records made by the selected operation</translation>
+    </message>
+    <message>
+        <source>Carga Inicial</source>
+        <translation>Initial Load</translation>
+    </message>
+    <message>
+        <source>Recurso</source>
+        <translation>Resource</translation>
+    </message>
+    <message>
+        <source>Método</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>JOB</source>
+        <translation>JOB</translation>
+    </message>
+    <message>
+        <source>Última Execução</source>
+        <translation>Last Run</translation>
+    </message>
+    <message>
+        <source>Próxima Execução</source>
+        <translation>Next Run</translation>
+    </message>
+    <message>
+        <source>Última Mensagem</source>
+        <translation>Last Message</translation>
+    </message>
+    <message>
+        <source>Forma Consumo</source>
+        <translation>Consumption</translation>
+    </message>
+    <message>
+        <source>Url Completa</source>
+        <translation>Full URL</translation>
+    </message>
+    <message>
+        <source>Frequência(Min.)</source>
+        <translation>Frequency(Min.)</translation>
+    </message>
+    <message>
+        <source>Stored Procedure / Sufixo da API</source>
+        <translation>Stored Procedure / API Suffix</translation>
+    </message>
+    <message>
+        <source>Todas</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Operação permitida somente a usuários administradores de API.</source>
+        <translation>Operation allowed only to API administrators.</translation>
+    </message>
+    <message>
+        <source>Operação permitida somente a usuários administradores dessa API.</source>
+        <translation>Operation allowed only to administrators of this API.</translation>
+    </message>
+    <message>
+        <source>Exclusão não permitida! Existem registros de log dessa integração.</source>
+        <translation>Deletion not allowed! This integration has log records.</translation>
+    </message>
+    <message>
+        <source>A API de integração deve ser informada!</source>
+        <translation>The integration API must be given!</translation>
+    </message>
+    <message>
+        <source>O nome do recurso deve ser informado!</source>
+        <translation>The resource name must be given!</translation>
+    </message>
+    <message>
+        <source>A Forma de Consumo deve ser informada!</source>
+        <translation>The consumption type must be given!</translation>
+    </message>
+    <message>
+        <source>O Método deve ser informado!</source>
+        <translation>The method must be given!</translation>
+    </message>
+    <message>
+        <source>O Alvo deve ser informado!</source>
+        <translation>The target must be given!</translation>
+    </message>
+    <message>
+        <source>Integrações falharam. </source>
+        <translation>Integrations failed. </translation>
+    </message>
+    <message>
+        <source>Erro: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Execução das integrações concluida.</source>
+        <translation>Integrations run completed.</translation>
+    </message>
+    <message>
+        <source>Os dados já foram integrados pela última vez em </source>
+        <translation>The data were last integrated on </translation>
+    </message>
+    <message>
+        <source>. Deseja realmente enviar todos os dados novamente?</source>
+        <translation>. Do you really want to send all the data again?</translation>
+    </message>
+    <message>
+        <source>O visualizador de log das integrações ainda não está disponível.</source>
+        <translation>The integration log viewer is not available yet.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ConsoleIntegracaoDetalhe</name>
+    <message>
+        <source>Console de Integração</source>
+        <translation>Integration Console</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>Recurso</source>
+        <translation>Resource</translation>
+    </message>
+    <message>
+        <source>Forma de Consumo</source>
+        <translation>Consumption Type</translation>
+    </message>
+    <message>
+        <source>Metodo</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>Alvo</source>
+        <translation>Target</translation>
+    </message>
+    <message>
+        <source>Frequência</source>
+        <translation>Frequency</translation>
+    </message>
+    <message>
+        <source>Minutos</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
+        <source>Ponteiro de Integração</source>
+        <translation>Integration Pointer</translation>
+    </message>
+    <message>
+        <source>Stored Procedure</source>
+        <translation>Stored Procedure</translation>
+    </message>
+    <message>
+        <source>REST</source>
+        <translation>REST</translation>
+    </message>
+    <message>
+        <source>SOAP</source>
+        <translation>SOAP</translation>
+    </message>
+    <message>
+        <source>Intervalo de Tempo</source>
+        <translation>Time Interval</translation>
+    </message>
+    <message>
+        <source>Sob Demanda</source>
+        <translation>On Demand</translation>
+    </message>
+    <message>
+        <source>Resolver pendências de integração automáticamente</source>
+        <translation>Resolve pending integrations automatically</translation>
+    </message>
+    <message>
+        <source>Executa Carga Inicial</source>
+        <translation>Run Initial Load</translation>
+    </message>
+    <message>
+        <source>Gravar log em sub-itens</source>
+        <translation>Write log in sub-items</translation>
+    </message>
+</context>
 </TS>

@@ -159,4 +159,214 @@
         <translation>Desea gravar el registro?</translation>
     </message>
 </context>
+<context>
+    <name>TF_ConsoleIntegracao</name>
+    <message>
+        <source>Console de Integração</source>
+        <translation>Consola de Integración</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>Job parado</source>
+        <translation>Job detenido</translation>
+    </message>
+    <message>
+        <source>Iniciar Job</source>
+        <translation>Iniciar Job</translation>
+    </message>
+    <message>
+        <source>Executar</source>
+        <translation>Ejecutar</translation>
+    </message>
+    <message>
+        <source>&amp;Detalhes</source>
+        <translation>&amp;Detalles</translation>
+    </message>
+    <message>
+        <source>Visualizar os detalhes de registros realizados pela operação selecionada</source>
+        <translation>Ver los detalles de los registros realizados por la operación seleccionada</translation>
+    </message>
+    <message>
+        <source>Carga Inicial</source>
+        <translation>Carga Inicial</translation>
+    </message>
+    <message>
+        <source>Recurso</source>
+        <translation>Recurso</translation>
+    </message>
+    <message>
+        <source>Método</source>
+        <translation>Método</translation>
+    </message>
+    <message>
+        <source>JOB</source>
+        <translation>JOB</translation>
+    </message>
+    <message>
+        <source>Última Execução</source>
+        <translation>Última Ejecución</translation>
+    </message>
+    <message>
+        <source>Próxima Execução</source>
+        <translation>Próxima Ejecución</translation>
+    </message>
+    <message>
+        <source>Última Mensagem</source>
+        <translation>Último Mensaje</translation>
+    </message>
+    <message>
+        <source>Forma Consumo</source>
+        <translation>Forma Consumo</translation>
+    </message>
+    <message>
+        <source>Url Completa</source>
+        <translation>URL Completa</translation>
+    </message>
+    <message>
+        <source>Frequência(Min.)</source>
+        <translation>Frecuencia(Min.)</translation>
+    </message>
+    <message>
+        <source>Stored Procedure / Sufixo da API</source>
+        <translation>Stored Procedure / Sufijo de la API</translation>
+    </message>
+    <message>
+        <source>Todas</source>
+        <translation>Todas</translation>
+    </message>
+    <message>
+        <source>Operação permitida somente a usuários administradores de API.</source>
+        <translation>Operación permitida solamente a usuarios administradores de API.</translation>
+    </message>
+    <message>
+        <source>Operação permitida somente a usuários administradores dessa API.</source>
+        <translation>Operación permitida solamente a usuarios administradores de esta API.</translation>
+    </message>
+    <message>
+        <source>Exclusão não permitida! Existem registros de log dessa integração.</source>
+        <translation>¡Borrado no permitido! Existen registros de log de esta integración.</translation>
+    </message>
+    <message>
+        <source>A API de integração deve ser informada!</source>
+        <translation>¡Debe informarse la API de integración!</translation>
+    </message>
+    <message>
+        <source>O nome do recurso deve ser informado!</source>
+        <translation>¡Debe informarse el nombre del recurso!</translation>
+    </message>
+    <message>
+        <source>A Forma de Consumo deve ser informada!</source>
+        <translation>¡Debe informarse la Forma de Consumo!</translation>
+    </message>
+    <message>
+        <source>O Método deve ser informado!</source>
+        <translation>¡Debe informarse el Método!</translation>
+    </message>
+    <message>
+        <source>O Alvo deve ser informado!</source>
+        <translation>¡Debe informarse el Destino!</translation>
+    </message>
+    <message>
+        <source>Integrações falharam. </source>
+        <translation>Las integraciones fallaron. </translation>
+    </message>
+    <message>
+        <source>Erro: </source>
+        <translation>Error: </translation>
+    </message>
+    <message>
+        <source>Execução das integrações concluida.</source>
+        <translation>Ejecución de las integraciones concluida.</translation>
+    </message>
+    <message>
+        <source>Os dados já foram integrados pela última vez em </source>
+        <translation>Los datos fueron integrados por última vez el </translation>
+    </message>
+    <message>
+        <source>. Deseja realmente enviar todos os dados novamente?</source>
+        <translation>. ¿Desea realmente enviar todos los datos nuevamente?</translation>
+    </message>
+    <message>
+        <source>O visualizador de log das integrações ainda não está disponível.</source>
+        <translation>El visor de log de las integraciones aún no está disponible.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ConsoleIntegracaoDetalhe</name>
+    <message>
+        <source>Console de Integração</source>
+        <translation>Consola de Integración</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>ID</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>Recurso</source>
+        <translation>Recurso</translation>
+    </message>
+    <message>
+        <source>Forma de Consumo</source>
+        <translation>Forma de Consumo</translation>
+    </message>
+    <message>
+        <source>Metodo</source>
+        <translation>Método</translation>
+    </message>
+    <message>
+        <source>Alvo</source>
+        <translation>Destino</translation>
+    </message>
+    <message>
+        <source>Frequência</source>
+        <translation>Frecuencia</translation>
+    </message>
+    <message>
+        <source>Minutos</source>
+        <translation>Minutos</translation>
+    </message>
+    <message>
+        <source>Ponteiro de Integração</source>
+        <translation>Puntero de Integración</translation>
+    </message>
+    <message>
+        <source>Stored Procedure</source>
+        <translation>Stored Procedure</translation>
+    </message>
+    <message>
+        <source>REST</source>
+        <translation>REST</translation>
+    </message>
+    <message>
+        <source>SOAP</source>
+        <translation>SOAP</translation>
+    </message>
+    <message>
+        <source>Intervalo de Tempo</source>
+        <translation>Intervalo de Tiempo</translation>
+    </message>
+    <message>
+        <source>Sob Demanda</source>
+        <translation>Bajo Demanda</translation>
+    </message>
+    <message>
+        <source>Resolver pendências de integração automáticamente</source>
+        <translation>Resolver pendencias de integración automáticamente</translation>
+    </message>
+    <message>
+        <source>Executa Carga Inicial</source>
+        <translation>Ejecuta Carga Inicial</translation>
+    </message>
+    <message>
+        <source>Gravar log em sub-itens</source>
+        <translation>Grabar log en sub-ítems</translation>
+    </message>
+</context>
 </TS>
