@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <ctime>
+#include <limits>
 #include <sqlite3.h>
 
 namespace {
@@ -75,34 +77,70 @@ private:
     QSqlDatabase m_db;
 };
 
+/// One pass of the raw loop; returns the rows read.
+qint64 rawPass(sqlite3* db) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, Select, -1, &stmt, nullptr);
+    double sum = 0;
+    qint64 rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        for (int c = 0; c < Columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sum += double(sqlite3_column_int64(stmt, c));
+                break;
+            case SQLITE_FLOAT:
+                sum += sqlite3_column_double(stmt, c);
+                break;
+            case SQLITE_TEXT:
+                sum += *sqlite3_column_text(stmt, c) + sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
+/// One pass of the same loop through QSqlQuery, forward only; returns the rows read.
+qint64 driverPass(QSqlDatabase& db) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QString::fromLatin1(Select)))
+        return -1;
+    double sum = 0;
+    qint64 rows = 0;
+    while (query.next()) {
+        for (int c = 0; c < Columns; ++c) {
+            // Touch each value as cheaply as the raw loop touches its column.
+            const QVariant value = query.value(c);
+            switch (value.metaType().id()) {
+            case QMetaType::QString: {
+                const auto* text = static_cast<const QString*>(value.constData());
+                sum += text->front().unicode() + text->size();
+                break;
+            }
+            case QMetaType::QDateTime:
+                sum += static_cast<const QDateTime*>(value.constData())->isValid();
+                break;
+            default:
+                sum += value.toDouble();
+            }
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    return rows;
+}
+
 void RawSqliteLoop(benchmark::State& state) {
     sqlite3* db = Data::instance().handle();
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, Select, -1, &stmt, nullptr);
-        double sum = 0;
-        qint64 rows = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < Columns; ++c) {
-                switch (sqlite3_column_type(stmt, c)) {
-                case SQLITE_INTEGER:
-                    sum += double(sqlite3_column_int64(stmt, c));
-                    break;
-                case SQLITE_FLOAT:
-                    sum += sqlite3_column_double(stmt, c);
-                    break;
-                case SQLITE_TEXT:
-                    sum += *sqlite3_column_text(stmt, c) + sqlite3_column_bytes(stmt, c);
-                    break;
-                default:
-                    break;
-                }
-            }
-            ++rows;
-        }
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
-        if (rows != Rows)
+        if (rawPass(db) != Rows)
             state.SkipWithError("wrong row count");
     }
     state.SetItemsProcessed(state.iterations() * Rows);
@@ -111,51 +149,43 @@ void RawSqliteLoop(benchmark::State& state) {
 void DriverForwardOnlyLoop(benchmark::State& state) {
     QSqlDatabase& db = Data::instance().db();
     for (auto _ : state) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(QString::fromLatin1(Select)))
-            state.SkipWithError(qPrintable(query.lastError().text()));
-        double sum = 0;
-        qint64 rows = 0;
-        while (query.next()) {
-            for (int c = 0; c < Columns; ++c) {
-                // Touch each value as cheaply as the raw loop touches its column.
-                const QVariant value = query.value(c);
-                switch (value.metaType().id()) {
-                case QMetaType::QString: {
-                    const auto* text = static_cast<const QString*>(value.constData());
-                    sum += text->front().unicode() + text->size();
-                    break;
-                }
-                case QMetaType::QDateTime:
-                    sum += static_cast<const QDateTime*>(value.constData())->isValid();
-                    break;
-                default:
-                    sum += value.toDouble();
-                }
-            }
-            ++rows;
-        }
-        benchmark::DoNotOptimize(sum);
-        if (rows != Rows)
+        if (driverPass(db) != Rows)
             state.SkipWithError("wrong row count");
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+/// Both loops in turn, each iteration: the ratio of their best thread CPU times holds up on a machine
+/// other programs keep busy, where two separate benchmarks meet different loads.
+void DriverToRawRatio(benchmark::State& state) {
+    sqlite3* handle = Data::instance().handle();
+    QSqlDatabase& db = Data::instance().db();
+    double bestRaw = std::numeric_limits<double>::max();
+    double bestDriver = std::numeric_limits<double>::max();
+    for (auto _ : state) {
+        double start = threadCpuMs();
+        rawPass(handle);
+        bestRaw = std::min(bestRaw, threadCpuMs() - start);
+        start = threadCpuMs();
+        driverPass(db);
+        bestDriver = std::min(bestDriver, threadCpuMs() - start);
+    }
+    state.counters["raw_ms"] = bestRaw;
+    state.counters["driver_ms"] = bestDriver;
+    state.counters["ratio"] = bestDriver / bestRaw;
+}
+
 } // namespace
 
-// Medians of several runs: the two loops are compared on a machine other programs share.
-BENCHMARK(RawSqliteLoop)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(DriverForwardOnlyLoop)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(RawSqliteLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(DriverForwardOnlyLoop)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(DriverToRawRatio)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
