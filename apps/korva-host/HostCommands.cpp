@@ -184,7 +184,7 @@ int runCommand(const HostCommand& command, const QStringList& arguments, QTextSt
 } // namespace
 
 const QList<HostCommand>& hostCommands() {
-    static const QList<HostCommand> commands = {
+    static const QList<HostCommand> commands = QList<HostCommand>{
         {"init-db",
          "Creates an embedded database folder: the schema and, with --demo, the demo data.",
          {},
@@ -202,7 +202,7 @@ const QList<HostCommand>& hostCommands() {
          {{"offset", "Minutes the server clock runs ahead of the local clock (negative: behind).",
            "MINUTES"}},
          clock},
-    };
+    } + sendCommands();
     return commands;
 }
 

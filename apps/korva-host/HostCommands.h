@@ -29,6 +29,8 @@ struct HostCommand {
 };
 
 const QList<HostCommand>& hostCommands();
+/// The cloud API client's commands: send and resolve (SendCommands.cpp).
+QList<HostCommand> sendCommands();
 
 /// True when the command line names a subcommand (or asks for help), so the host runs headless.
 bool isCommandLine(const QStringList& arguments);

@@ -29,6 +29,7 @@ public:
     static inline const QString Password = QStringLiteral("s3gr3d0!");
     static inline const QDate Dia5 = QDate(2024, 3, 5);
 
+    QString folder() const { return m_dir.path(); }
     korva::db::Database& database() { return m_database; }
     korva::test::LoopbackServer& server() { return m_server; }
     /// Runs SQLite text with positional parameters on the fixture's connection.
