@@ -61,9 +61,9 @@ public:
 };
 
 /// Stored dates are days since 1899-12-30 as floating point, so Oracle date arithmetic works unchanged.
-/// toDays takes the wall-clock date and time, whatever the time spec.
+/// toDays takes the wall-clock date and time, whatever the time zone.
 double toDays(const QDateTime& dateTime);
-/// The local wall-clock date-time of stored days; its spec is a fixed offset (the local zone's at that
+/// The local wall-clock date-time of stored days, at a fixed offset (the local zone's at that
 /// moment), which reads, compares and displays like a local time and is much cheaper to build.
 QDateTime fromDays(double days);
 

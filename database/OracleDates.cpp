@@ -16,7 +16,7 @@ const QDate BaseDate(1899, 12, 30);
 }
 
 double toDays(const QDateTime& dateTime) {
-    // Wall-clock fields, whatever the spec: stored dates carry no zone, like the desktop platform's.
+    // Wall-clock fields, whatever the time zone: stored dates carry no zone, like the desktop platform's.
     return dates::make(dateTime.date(), dateTime.time());
 }
 

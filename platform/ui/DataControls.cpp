@@ -251,21 +251,21 @@ DBNavigator::DBNavigator(QWidget* parent, Buttons visible) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (const NavigatorButton& spec : kNavigatorButtons) {
-        if (!(visible & spec.which))
+    for (const NavigatorButton& entry : kNavigatorButtons) {
+        if (!(visible & entry.which))
             continue;
         auto* button = new QToolButton(this);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setToolTip(tr(spec.hint));
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setToolTip(tr(entry.hint));
         button->setFixedSize(24, 24);
         button->setFocusPolicy(Qt::NoFocus);
-        if (spec.glyph != Glyph::None)
-            button->setIcon(glyphIcon(spec.glyph, 14));
+        if (entry.glyph != Glyph::None)
+            button->setIcon(glyphIcon(entry.glyph, 14));
         else
-            button->setText(QString::fromLatin1(arrowText(spec.which)));
-        connect(button, &QToolButton::clicked, this, [this, which = spec.which] { click(which); });
+            button->setText(QString::fromLatin1(arrowText(entry.which)));
+        connect(button, &QToolButton::clicked, this, [this, which = entry.which] { click(which); });
         layout->addWidget(button);
-        m_buttons.emplace_back(spec.which, button);
+        m_buttons.emplace_back(entry.which, button);
     }
     updateButtons();
 }
