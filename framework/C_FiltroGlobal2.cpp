@@ -199,7 +199,10 @@ QString TF_FiltroGlobal2::operador() const {
 }
 
 void TF_FiltroGlobal2::B_OK1Click() {
-    korva::ui::clearActiveControl(this); // the value being typed is written before the dialog closes
+    // The value being typed is written before the dialog closes.
+    if (auto* edit = qobject_cast<korva::ui::DBEdit*>(focusWidget()))
+        edit->updateRecord();
+    korva::ui::clearActiveControl(this);
     done(Accepted);
 }
 
@@ -245,8 +248,8 @@ void TF_FiltroGlobal2::Filtro(Query* MTable) {
         ParametersValues.emplace_back(MTable->param(i).name(), MTable->param(i).value());
     const auto limpa = qScopeGuard([this] { ParametersValues.clear(); });
 
-    if (Q_Criterio->active())
-        Q_Criterio->first();
+    Q_Criterio->open();
+    Q_Criterio->first();
     OK = false;
     if (exec() != Accepted)
         return;
