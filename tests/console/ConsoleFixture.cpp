@@ -1,0 +1,145 @@
+#include "ConsoleFixture.h"
+
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "database/SiteProcedures.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "platform/app/Application.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "tests/support/MessageBoxAnswerer.h"
+
+#include <QDir>
+#include <QFile>
+
+using korva::app::Application;
+
+namespace {
+
+// The demo database is built once per test program and copied for every fixture.
+QString modelo() {
+    static QTemporaryDir pasta;
+    static const bool criada = [] {
+        korva::engine::createDatabase(pasta.path(), true);
+        return true;
+    }();
+    Q_UNUSED(criada);
+    return pasta.path();
+}
+
+void copia(const QString& de, const QString& para) {
+    const QDir origem(de);
+    for (const QString& arquivo : origem.entryList(QDir::Files))
+        if (!QFile::copy(origem.filePath(arquivo), QDir(para).filePath(arquivo)))
+            qFatal("cannot copy %s", qPrintable(arquivo));
+}
+
+std::unique_ptr<korva::db::Query> consulta(const QString& sql, const QVariantMap& params) {
+    auto query = std::make_unique<korva::db::Query>(QStringLiteral("Data_Base"));
+    query->setSql(sql);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        query->paramByName(it.key()).setValue(it.value());
+    return query;
+}
+
+} // namespace
+
+ConsoleFixture::ConsoleFixture(const QString& user) {
+    copia(modelo(), m_dir.path());
+    m_connection = std::make_unique<korva::engine::Connection>(m_dir.path(), user);
+    m_database.attach(&m_connection->db());
+    Application::instance().setExceptionHandler(
+        [this](const std::exception& error) { errors << QString::fromUtf8(error.what()); });
+    if (!F_PesquisaGlobal2)
+        F_PesquisaGlobal2 = korva::framework::Form::create<TF_PesquisaGlobal2>(Application::instance().owner());
+}
+
+ConsoleFixture::~ConsoleFixture() {
+    Application::instance().setExceptionHandler({});
+    m_database.detach();
+}
+
+QList<QVariantList> ConsoleFixture::rows(const QString& sql, const QVariantMap& params) {
+    const auto query = consulta(sql, params);
+    query->open();
+    QList<QVariantList> result;
+    for (int row = 0; row < query->rowCount(); ++row) {
+        QVariantList values;
+        for (int column = 0; column < query->fieldCount(); ++column)
+            values << query->value(row, column);
+        result << values;
+    }
+    return result;
+}
+
+QVariant ConsoleFixture::value(const QString& sql, const QVariantMap& params) {
+    const QList<QVariantList> result = rows(sql, params);
+    return result.isEmpty() ? QVariant() : result.first().first();
+}
+
+void ConsoleFixture::exec(const QString& sql, const QVariantMap& params) {
+    consulta(sql, params)->execSql();
+}
+
+QString ConsoleFixture::errorOf(const QString& sql, const QVariantMap& params) {
+    try {
+        exec(sql, params);
+        return {};
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+}
+
+void ConsoleFixture::defineProcedure(const QString& name, const QString& parameters, const QString& body) {
+    korva::engine::site::define(session(), name, parameters, body);
+}
+
+QVariantList ConsoleFixture::job(qint64 number) {
+    const auto result = rows(QStringLiteral("SELECT JOB, NEXT_DATE, LAST_DATE, BROKEN, INTERVAL, WHAT FROM DBA_JOBS "
+                                            "WHERE JOB = :JOB"),
+                             {{QStringLiteral("JOB"), double(number)}});
+    return result.isEmpty() ? QVariantList() : result.first();
+}
+
+void encerraBiblioteca() {
+    F_PesquisaGlobal2 = nullptr;
+    Application::destroy();
+}
+
+double segundos(const QDateTime& a, const QDateTime& b) {
+    return a.msecsTo(b) / 1000.0;
+}
+
+korva::framework::FormPtr<TF_ConsoleIntegracao> abreConsole() {
+    auto console = korva::framework::makeForm<TF_ConsoleIntegracao>(Application::instance().owner());
+    console->show();
+    return console;
+}
+
+bool seleciona(TF_ConsoleIntegracao& console, int recurso) {
+    return console.MainTable->locate(QStringLiteral("ID_INTEGRACAO_RECURSO"), double(recurso));
+}
+
+QList<int> recursos(TF_ConsoleIntegracao& console) {
+    const int campo = console.MainTable->fieldIndex(QStringLiteral("ID_INTEGRACAO_RECURSO"));
+    QList<int> ids;
+    for (int row = 0; row < console.MainTable->rowCount(); ++row)
+        ids << console.MainTable->value(row, campo).toInt();
+    return ids;
+}
+
+bool noEditor(const std::function<void()>& abre, const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo) {
+    bool abriu = false;
+    korva::test::whenModalOpens([&](QWidget* janela) {
+        auto* editor = qobject_cast<TF_ConsoleIntegracaoDetalhe*>(janela);
+        if (!editor)
+            return;
+        abriu = true;
+        passo(*editor);
+        // A step that failed half-way leaves the editor open: end its modal run without questions.
+        if (editor->isVisible())
+            editor->QDialog::done(QDialog::Rejected);
+    });
+    abre();
+    return abriu;
+}
