@@ -395,6 +395,13 @@ void EngineSession::configure() {
 }
 
 void EngineSession::createDictionary() {
+    // Only a new database is written to: opening an existing one must not wait for another writer.
+    RawStatement existing(m_db,
+                          "SELECT COUNT(*) FROM main.sqlite_master WHERE type = 'table' AND name IN "
+                          "('DUAL', 'ENGINE_SETTINGS', 'ENGINE_ROLES')",
+                          {});
+    if (existing.step() && existing.row().first().toInt() == 3)
+        return;
     execScript(m_db, "CREATE TABLE IF NOT EXISTS main.DUAL (DUMMY VARCHAR2(1));"
                      "INSERT INTO main.DUAL SELECT 'X' WHERE NOT EXISTS (SELECT 1 FROM main.DUAL);"
                      "CREATE TABLE IF NOT EXISTS main.ENGINE_SETTINGS"

@@ -27,6 +27,8 @@ QString currentExceptionText() {
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         return text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text;
+    } catch (...) {
+        return QStringLiteral("ORA-00600: internal error code, arguments: [unknown exception]");
     }
 }
 

@@ -157,6 +157,9 @@ template <Body F> void entry(sqlite3_context* context, int count, sqlite3_value*
     } catch (const std::exception& e) {
         const QString text = QString::fromUtf8(e.what());
         call.error(text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text);
+    } catch (...) {
+        // Nothing may unwind through SQLite's C frames.
+        call.error(QStringLiteral("ORA-00600: internal error code, arguments: [unknown exception]"));
     }
 }
 
