@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace korva::pesquisa {
 
 DialogoPalavra::DialogoPalavra(QWidget* parent, const EstiloDialogo& estilo)

@@ -30,9 +30,10 @@ public:
         auto& s = m_connection->session();
         s.exec(QStringLiteral("CREATE TABLE KORVA.ITEM (ID NUMBER PRIMARY KEY, NOME VARCHAR2(40), DATA DATE, "
                               "VALOR NUMBER)"));
-        s.exec(QStringLiteral("INSERT INTO KORVA.ITEM WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
-                              "FROM N WHERE I < ?) SELECT I, 'Item ' || I, 45291 + I % 3650, I * 10 FROM N"),
-               {rows});
+        s.exec(
+            QStringLiteral("INSERT INTO KORVA.ITEM WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 "
+                           "FROM N WHERE I < ?) SELECT I, 'Item ' || I, 45291 + I % 3650, I * 10 FROM N"),
+            {rows});
     }
     QSqlDatabase& db() { return m_connection->db(); }
 

@@ -36,6 +36,8 @@ void LanguageDispatcher::setActiveLanguage(int language) {
         return;
     m_active = language;
     installTranslator();
+    // Qt posts LanguageChange to the windows; every open window switches now, not at the next event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit languageChanged(language);
 }
 

@@ -3,8 +3,13 @@
 #include "CloudFixture.h"
 #include "cloudapi/U_TessivarAPI.h"
 
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTest>
 #include <functional>
+#include <optional>
 
 using korva::test::LoopbackServer;
 
@@ -30,6 +35,40 @@ struct Esperado {
 QString authorization() {
     return "Basic " + QString::fromLatin1(("korva:" + CloudFixture::Password).toUtf8().toBase64());
 }
+
+/// A certificate for 127.0.0.1 and its key, made for this run by openssl; nullopt without openssl.
+std::optional<QSslConfiguration> loopbackTls(const QString& folder) {
+    QProcess openssl;
+    openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                              "-nodes", "-keyout", folder + "/key.pem", "-out", folder + "/cert.pem", "-days",
+                              "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0)
+        return std::nullopt;
+    QFile cert(folder + "/cert.pem");
+    QFile key(folder + "/key.pem");
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(cert.readAll()));
+    tls.setPrivateKey(QSslKey(key.readAll(), QSsl::Ec));
+    return tls;
+}
+
+/// Trusts a certificate as an authority for the life of the object.
+class Trusting {
+public:
+    explicit Trusting(const QSslCertificate& certificate)
+        : original_(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration trusting = original_;
+        trusting.addCaCertificate(certificate);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~Trusting() { QSslConfiguration::setDefaultConfiguration(original_); }
+
+private:
+    QSslConfiguration original_;
+};
 
 } // namespace
 
@@ -59,6 +98,7 @@ private slots:
     void configuration_data();
     void configuration();
     void portAbove32767();
+    void httpsGoesOverTls();
 };
 
 void TestExchanges::exchanges_data() {
@@ -510,6 +550,41 @@ void TestExchanges::portAbove32767() {
     tTessivarApi api(fixture.database());
     QVERIFY(api.integrarEscalaAbate(tDelete, CloudFixture::Dia5).result);
     QCOMPARE(high->requests().size(), 1);
+}
+
+void TestExchanges::httpsGoesOverTls() {
+    if (!QSslSocket::supportsSsl())
+        QSKIP("no TLS backend");
+    QTemporaryDir keys;
+    const std::optional<QSslConfiguration> tls = loopbackTls(keys.path());
+    if (!tls)
+        QSKIP("openssl cannot make a certificate here");
+    CloudFixture fixture;
+    LoopbackServer secure(&*tls);
+    fixture.setUrl(QString("https://127.0.0.1:%1").arg(secure.port()));
+
+    // An unknown certificate: the credentials are never sent.
+    {
+        tTessivarApi api(fixture.database());
+        try {
+            api.integrarEscalaAbate(tDelete, CloudFixture::Dia5);
+            QFAIL("an untrusted certificate was accepted");
+        } catch (const std::exception& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith("Erro na requisição/v1/escala-abate"), e.what());
+        }
+        QVERIFY(secure.requests().isEmpty());
+    }
+
+    const Trusting trusting(tls->localCertificate());
+    tTessivarApi api(fixture.database());
+    QVERIFY(api.integrarEscalaAbate(tDelete, CloudFixture::Dia5).result);
+    QCOMPARE(secure.requests().size(), 1);
+    const korva::http::Request& request = secure.requests().first();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.target, QByteArray("/v1/escala-abate"));
+    QCOMPARE(QString::fromLatin1(request.header("Authorization")), authorization());
+    QCOMPARE(request.body, QByteArray("{\r\n  \"data_abate\":\"2024-03-05 00:00:00\"\r\n}"));
+    QVERIFY(fixture.server().requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestExchanges)

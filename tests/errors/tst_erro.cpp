@@ -4,6 +4,7 @@
 #include "errors/U_Erro.h"
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/app/Error.h"
+#include "platform/app/LanguageDispatcher.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GridView.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -46,6 +47,7 @@ private slots:
     void erroComJanelaNaTela();
     void falhaNaTraducaoNaoMostra();
     void manipuladorDaAplicacao();
+    void traducao();
 
 private:
     /// Runs Translate, recording the first modal window it shows and closing it with Enter.
@@ -208,6 +210,16 @@ void TstErro::manipuladorDaAplicacao() {
     korva::app::Application::guard([] { throw korva::Error("ORA-20555: pelo guarda"); });
     korva::app::Application::instance().setExceptionHandler({});
     QCOMPARE(texto.value_or("nada"), QString("Primeira linha\nSegunda linha"));
+}
+
+void TstErro::traducao() {
+    korva::app::LanguageDispatcher idioma;
+    idioma.setActiveLanguage(2);
+    const QStringList espanhol = {m_erro->windowTitle(), m_erro->Copiarinformaestcnicas1->text(),
+                                  m_erro->Fechar1->text()};
+    idioma.setActiveLanguage(1);
+    QCOMPARE(espanhol, (QStringList{"Mensaje", "Copiar informaciones técnicas", "Cerrar"}));
+    QCOMPARE(m_erro->Fechar1->text(), QString("Fechar"));
 }
 
 QTEST_MAIN(TstErro)

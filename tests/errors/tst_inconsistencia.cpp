@@ -2,6 +2,7 @@
 #include "tests/search/BaseTeste.h"
 
 #include "errors/U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/app/LanguageDispatcher.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/ReportLayout.h"
@@ -45,6 +46,7 @@ private slots:
     void empresa_data();
     void empresa();
     void relatorioEmPdf();
+    void traducao();
 
 private:
     korva::framework::FormPtr<TF_ProcessarContabilizacaoInconsistencia> abre() {
@@ -148,6 +150,20 @@ void TstInconsistencia::relatorioEmPdf() {
     const QString hoje = korva::db::FormatSettings::formatDate(QDate::currentDate());
     QVERIFY(simples.contains(QRegularExpression("Emissão: ?" + QRegularExpression::escape(hoje))));
     QVERIFY(simples.contains("Pag.: 1"));
+}
+
+// Grid captions and report texts follow the language.
+void TstInconsistencia::traducao() {
+    auto janela = abre();
+    korva::app::LanguageDispatcher idioma;
+    idioma.setActiveLanguage(3);
+    const QString legenda = janela->cxGrid1DBTableView1->column(1).caption;
+    const korva::report::Layout layout = korva::report::layOut(janela->Relatorio());
+    idioma.setActiveLanguage(1);
+    QCOMPARE(legenda, QString("Date"));
+    QCOMPARE(layout.pages.front().find("ppLabelTitulo")->text, QString("Accounting Inconsistencies Report"));
+    QCOMPARE(layout.pages.front().find("ppLabelPagina")->text, QString("Page:"));
+    QCOMPARE(janela->cxGrid1DBTableView1->column(1).caption, QString("Data"));
 }
 
 QTEST_MAIN(TstInconsistencia)

@@ -451,7 +451,8 @@ void TstFrameworkLista::filtro() {
     // No typed value in the text: condition lines hold only names, operators and parameters.
     const QStringList sql = tabela.sql();
     for (qsizetype i = sql.indexOf(QStringLiteral("WHERE ")) + 1; i > 0 && i < sql.size() - 2; ++i) {
-        const QString resto = QString(sql[i]).remove(QRegularExpression(QStringLiteral(":FILTRO_GLOBAL_\\d+")));
+        const QString resto =
+            QString(sql[i]).remove(QRegularExpression(QStringLiteral(":FILTRO_GLOBAL_\\d+")));
         QVERIFY2(!resto.contains(QRegularExpression(QStringLiteral("[0-9']"))), qPrintable(sql[i]));
     }
     QCOMPARE(tabela.sql().last(), QStringLiteral("ORDER BY ID"));

@@ -38,8 +38,10 @@ public:
     TF_Lista() {
         setObjectName(QStringLiteral("F_Lista"));
         MainTable->setSql(FrameworkFixture::listSql());
-        UPD_MainTable->setInsertSql({QStringLiteral("INSERT INTO KORVA.ITEM (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)")});
-        UPD_MainTable->setModifySql({QStringLiteral("UPDATE KORVA.ITEM SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID")});
+        UPD_MainTable->setInsertSql(
+            {QStringLiteral("INSERT INTO KORVA.ITEM (ID, NOME, VALOR) VALUES (:ID, :NOME, :VALOR)")});
+        UPD_MainTable->setModifySql(
+            {QStringLiteral("UPDATE KORVA.ITEM SET NOME = :NOME, VALOR = :VALOR WHERE ID = :OLD_ID")});
         UPD_MainTable->setDeleteSql({QStringLiteral("DELETE FROM KORVA.ITEM WHERE ID = :OLD_ID")});
         view_Itens = new korva::ui::GridView(this);
         view_Itens->setObjectName(QStringLiteral("view_Itens"));

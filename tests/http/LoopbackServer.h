@@ -5,6 +5,7 @@
 #include "platform/http/HttpServer.h"
 
 #include <QHostAddress>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
@@ -21,19 +22,29 @@ public:
         bool silent = false; ///< read the request and never answer
     };
 
-    LoopbackServer() {
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { acceptAll(); });
-        server_.listen(QHostAddress::LocalHost, 0);
+    /// Plain HTTP, or HTTPS with this configuration (certificate and key).
+    explicit LoopbackServer(const QSslConfiguration* tls = nullptr) {
+        if (tls) {
+            auto ssl = std::make_unique<QSslServer>();
+            ssl->setSslConfiguration(*tls);
+            server_ = std::move(ssl);
+        } else {
+            server_ = std::make_unique<QTcpServer>();
+        }
+        // A TLS connection is pending only once its handshake is done.
+        QObject::connect(server_.get(), &QTcpServer::pendingConnectionAvailable, server_.get(),
+                         [this] { acceptAll(); });
+        server_->listen(QHostAddress::LocalHost, 0);
     }
 
-    quint16 port() const { return server_.serverPort(); }
+    quint16 port() const { return server_->serverPort(); }
     void setAnswer(Answer answer) { answer_ = std::move(answer); }
     const QList<http::Request>& requests() const { return requests_; }
     void clear() { requests_.clear(); }
 
 private:
     void acceptAll() {
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
             auto parser = std::make_shared<http::RequestParser>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, parser] {
                 parser->feed(socket->readAll());
@@ -48,7 +59,7 @@ private:
         }
     }
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
     Answer answer_;
     QList<http::Request> requests_;
 };

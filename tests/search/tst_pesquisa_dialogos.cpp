@@ -5,6 +5,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/app/Application.h"
+#include "platform/app/LanguageDispatcher.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/support/MessageBoxAnswerer.h"
@@ -54,6 +55,7 @@ private slots:
     void estiloSimples();
     void semOperadorBancoRecusa();
 
+    void traduzidoBuscaPeloOperadorEscolhido();
     void pesquisaGlobalPadraoEResultados();
     void pesquisaGlobalAlternaOrdem();
     void pesquisaGlobalRecuperaFiltro();
@@ -309,6 +311,28 @@ void TstPesquisaDialogos::semOperadorBancoRecusa() {
     QVERIFY(dlg->Open(kApis, 1, 2, 0, pgWordSearch, {}).isNull());
     QVERIFY(aberto);
     QCOMPARE(m_erros.size(), 1);
+}
+
+// In English the combos show translated operators; the search still means the operator chosen.
+void TstPesquisaDialogos::traduzidoBuscaPeloOperadorEscolhido() {
+    korva::app::LanguageDispatcher idioma;
+    idioma.setActiveLanguage(3);
+    auto dlg = korva::framework::makeForm<TF_PesquisaGlobal5>();
+    QStringList textos;
+    QStringList achados;
+    whenModalOpens([&](QWidget*) {
+        textos << dlg->windowTitle() << dlg->B_Localiza->text() << dlg->RadioMaiuscula->text()
+               << dlg->ComboBox2->currentText();
+        dlg->Word_Search->setText("boi");
+        dlg->B_Localiza->click();
+        achados = coluna(*dlg->Query, 0);
+        dlg->B_Cancela->click();
+    });
+    dlg->Open(kApis, 1, 2, 1, pgWordSearch, "ID_INTEGRACAO_API");
+    idioma.setActiveLanguage(1);
+    QCOMPARE(textos, (QStringList{"Search ", "&Find", "&Upper case", "Starting"}));
+    QCOMPARE(achados, (QStringList{"2", "4"}));
+    QCOMPARE(dlg->B_Localiza->text(), QString("&Localizar"));
 }
 
 void TstPesquisaDialogos::pesquisaGlobalPadraoEResultados() {
