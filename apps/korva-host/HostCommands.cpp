@@ -1,5 +1,7 @@
 #include "apps/korva-host/HostCommands.h"
 
+#include "apps/korva-host/Tour.h"
+
 #include "database/DatabaseFolder.h"
 #include "database/EngineApi.h"
 
@@ -128,16 +130,6 @@ int clock(CommandContext& context) {
     return 0;
 }
 
-QString generalHelp() {
-    QString text = QStringLiteral("Usage: korva-host COMMAND [options]\n\nCommands:\n");
-    for (const HostCommand& command : hostCommands())
-        text += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(10), command.summary);
-    text += QStringLiteral("\nEvery command takes --db DIR and --user NAME (default %1).\n"
-                           "korva-host COMMAND --help shows the command's own options.\n")
-                .arg(DefaultUser);
-    return text;
-}
-
 const HostCommand* findCommand(const QString& name) {
     for (const HostCommand& command : hostCommands())
         if (command.name == name)
@@ -183,41 +175,50 @@ int runCommand(const HostCommand& command, const QStringList& arguments, QTextSt
 
 } // namespace
 
-const QList<HostCommand>& hostCommands() {
-    static const QList<HostCommand> commands = QList<HostCommand>{
-        {"init-db",
-         "Creates an embedded database folder: the schema and, with --demo, the demo data.",
-         {},
-         {{"demo", "Fill in the demo data set."}, {"force", "Replace a database the folder already holds."}},
-         initDb},
-        {"sql",
-         "Runs one statement or block in the Oracle dialect; a select prints tab-separated rows.",
-         "STATEMENT",
-         {},
-         sql},
-        {"run-jobs", "Runs the due jobs of the database once and prints what ran.", {}, {}, runJobs},
-        {"clock",
-         "Shows the server clock (SYSDATE); --offset moves it away from the local clock.",
-         {},
-         {{"offset", "Minutes the server clock runs ahead of the local clock (negative: behind).",
-           "MINUTES"}},
-         clock},
-    } + sendCommands();
-    return commands;
+QString generalHelp() {
+    QString text = QStringLiteral("Usage: korva-host COMMAND [options]\n\nCommands:\n");
+    for (const HostCommand& command : hostCommands())
+        text += QStringLiteral("  %1%2\n").arg(command.name.leftJustified(10), command.summary);
+    text += QStringLiteral("\nEvery command takes --db DIR and --user NAME (default %1).\n"
+                           "korva-host COMMAND --help shows the command's own options.\n"
+                           "Without a command, korva-host opens its window (korva-host --help).\n")
+                .arg(DefaultUser);
+    return text;
 }
 
-bool isCommandLine(const QStringList& arguments) {
-    return arguments.size() > 1;
+const QList<HostCommand>& hostCommands() {
+    static const QList<HostCommand> commands =
+        QList<HostCommand>{
+            {"init-db",
+             "Creates an embedded database folder: the schema and, with --demo, the demo data.",
+             {},
+             {{"demo", "Fill in the demo data set."},
+              {"force", "Replace a database the folder already holds."}},
+             initDb},
+            {"sql",
+             "Runs one statement or block in the Oracle dialect; a select prints tab-separated rows.",
+             "STATEMENT",
+             {},
+             sql},
+            {"run-jobs", "Runs the due jobs of the database once and prints what ran.", {}, {}, runJobs},
+            {"clock",
+             "Shows the server clock (SYSDATE); --offset moves it away from the local clock.",
+             {},
+             {{"offset", "Minutes the server clock runs ahead of the local clock (negative: behind).",
+               "MINUTES"}},
+             clock},
+        } +
+        sendCommands() + QList<HostCommand>{tourCommand()};
+    return commands;
 }
 
 int runCommandLine(const QStringList& arguments) {
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QString first = arguments.value(1);
-    if (first.isEmpty() || first == QLatin1String("--help") || first == QLatin1String("-h") ||
-        first == QLatin1String("help")) {
-        (first.isEmpty() ? err : out) << generalHelp();
-        return first.isEmpty() ? 1 : 0;
+    if (first == QLatin1String("help")) {
+        out << generalHelp();
+        return 0;
     }
     const HostCommand* command = findCommand(first);
     if (!command) {

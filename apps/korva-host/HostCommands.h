@@ -29,11 +29,10 @@ struct HostCommand {
 };
 
 const QList<HostCommand>& hostCommands();
+/// The list of commands and the options they share.
+QString generalHelp();
 /// The cloud API client's commands: send and resolve (SendCommands.cpp).
 QList<HostCommand> sendCommands();
-
-/// True when the command line names a subcommand (or asks for help), so the host runs headless.
-bool isCommandLine(const QStringList& arguments);
 
 /// Runs the command line (arguments[0] is the program); returns the process exit code.
 int runCommandLine(const QStringList& arguments);

@@ -5,7 +5,7 @@
 namespace korva::db {
 
 namespace {
-const QDate DayZero(1899, 12, 30);
+constexpr QDate DayZero = QDate::fromJulianDay(2415019); // 1899-12-30
 constexpr double MsecsPerDay = 86400000.0;
 } // namespace
 

@@ -26,11 +26,11 @@ ShortcutMenu::ShortcutMenu(QWidget* owner, const QString& objectName) : QMenu(ow
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(owner, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup(m_owner->mapToGlobal(pos)); });
-    static const bool tracking = [] {
-        QObject::connect(qApp, &QApplication::focusChanged, qApp,
-                         [](QWidget*, QWidget* now) { updateShadowing(now); });
-        return true;
-    }();
+    // The connection lives with this code, not with the application: a library holding it may be
+    // unloaded before the application ends.
+    static QObject tracker;
+    static const QMetaObject::Connection tracking = QObject::connect(
+        qApp, &QApplication::focusChanged, &tracker, [](QWidget*, QWidget* now) { updateShadowing(now); });
     Q_UNUSED(tracking);
 }
 

@@ -52,7 +52,9 @@ void TestHostCli::helpListsTheCommands() {
     QCOMPARE(result.code, 0);
     for (const QString command : {"init-db", "sql", "run-jobs", "--db", "--user"})
         QVERIFY2(result.out.contains(command), qPrintable(command));
-    QCOMPARE(host({}).code, 1);
+    const Result help = host({"help"});
+    QCOMPARE(help.code, 0);
+    QVERIFY(help.out.contains("tour"));
     QCOMPARE(host({"nao-existe"}).code, 1);
 }
 
