@@ -124,6 +124,20 @@ const char* ByteHeap::entry(quint64 ref, quint32& header) const {
     return p + 4;
 }
 
+bool ByteHeap::addAscii(const char* text, qsizetype size, quint64& ref) {
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    if (any >= 0x80)
+        return false;
+    char* p = reserve(quint32(size), ref);
+    const quint32 n = quint32(size);
+    std::memcpy(p, &n, 4);
+    if (size > 0)
+        std::memcpy(p + 4, text, size_t(size));
+    return true;
+}
+
 quint64 ByteHeap::addText(const QString& text) {
     const quint32 n = quint32(text.size());
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
@@ -222,6 +236,10 @@ std::optional<QDateTime> toDateTime(const QVariant& v) {
 
 qint64 encodeDateTime(const QDateTime& dt) {
     return dt.date().toJulianDay() * MsecsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
 QDateTime decodeDateTime(qint64 cell) {
@@ -382,6 +400,56 @@ void RowStore::pushCell(Column& column, quint32 row, const QVariant& value) {
 
 void RowStore::append(int column, const QVariant& value) {
     pushCell(m_columns[column], m_rows, value);
+}
+
+bool RowStore::appendDirect(int index, const DirectCell& cell) {
+    using Kind = DirectCell::Kind;
+    Column& column = m_columns[index];
+    quint64 value = 0;
+    switch (column.kind) {
+    case StoreKind::Pending:
+    case StoreKind::Variant:
+        return false;
+    default:
+        break;
+    }
+    switch (cell.kind) {
+    case Kind::Null:
+        column.cells.push_back(0);
+        setNull(column, m_rows, true);
+        return true;
+    case Kind::Integer:
+        if (column.kind == StoreKind::Int)
+            value = quint64(cell.integer);
+        else if (column.kind == StoreKind::Float)
+            value = std::bit_cast<quint64>(double(cell.integer));
+        else
+            return false;
+        break;
+    case Kind::Real:
+        if (column.kind != StoreKind::Float)
+            return false;
+        value = std::bit_cast<quint64>(cell.real);
+        break;
+    case Kind::DateTime:
+        if (column.kind == StoreKind::DateTime)
+            value = quint64(cell.integer);
+        else if (column.kind == StoreKind::Date)
+            value = quint64(floorDiv(cell.integer, MsecsPerDay));
+        else if (column.kind == StoreKind::Time)
+            value = quint64(cell.integer - floorDiv(cell.integer, MsecsPerDay) * MsecsPerDay);
+        else
+            return false;
+        break;
+    case Kind::Utf8Text:
+        if (column.kind != StoreKind::Text || !m_heap.addAscii(cell.text, cell.size, value))
+            return false;
+        break;
+    case Kind::Other:
+        return false;
+    }
+    column.cells.push_back(value);
+    return true;
 }
 
 quint32 RowStore::appendRow(const QVariantList& values) {

@@ -4,6 +4,7 @@
 // little more than their data. Rows are appended and may be rewritten in place; nothing is removed
 // before clear().
 
+#include "DirectRows.h"
 #include "FieldType.h"
 
 #include <QVariant>
@@ -100,6 +101,8 @@ public:
     quint64 addBytes(const QByteArray& bytes);
     QString text(quint64 ref) const;
     QByteArray bytes(quint64 ref) const;
+    /// Stores ASCII bytes (a text that is the same in Latin-1); false, storing nothing, for any other.
+    bool addAscii(const char* text, qsizetype size, quint64& ref);
     /// Compares a stored text with a Latin-1 key without building a QString.
     bool equalsLatin1(quint64 ref, const QByteArray& key) const;
     void clear();
@@ -140,6 +143,9 @@ public:
 
     /// Appends a cell to a column; rows are complete once every column got its cell.
     void append(int column, const QVariant& value);
+    /// Appends a driver's plain cell when it fits the column as it stands; false, appending nothing,
+    /// when only the cell's QVariant can tell.
+    bool appendDirect(int column, const DirectCell& cell);
     void finishRow() { ++m_rows; }
     /// Appends a whole row; returns its index.
     quint32 appendRow(const QVariantList& values);

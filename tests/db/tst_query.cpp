@@ -250,6 +250,27 @@ private slots:
         QCOMPARE(q.fieldByName("QUANTOS").value(), QVariant(qint64(2)));
     }
 
+    void dateColumnAsPersistentField_data() {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("date") << FieldType::Date << QVariant(QDate(2024, 1, 15));
+        QTest::newRow("time") << FieldType::Time << QVariant(QTime(8, 30));
+        QTest::newRow("date and time")
+            << FieldType::DateTime << QVariant(QDateTime(QDate(2024, 1, 15), QTime(8, 30)));
+    }
+
+    void dateColumnAsPersistentField() {
+        QFETCH(FieldType, type);
+        QFETCH(QVariant, value);
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("select NASC from PESSOA order by ID"));
+        q.addFieldDef(QStringLiteral("NASC"), type);
+        q.open();
+        QCOMPARE(q.fieldByName("NASC").value(), value);
+        q.next();
+        QVERIFY(q.fieldByName("NASC").isNull());
+    }
+
     void navigationKeepsBofAndEof() {
         auto q = pessoas();
         QVERIFY(q->bof());
