@@ -327,6 +327,53 @@ QVariant Statement::value(int index) {
     }
 }
 
+db::DirectCell Statement::directCell(int index) const {
+    using Kind = db::DirectCell::Kind;
+    // Stored days beyond this are nonsense that value() turns into whatever a QDateTime makes of it.
+    constexpr double FarDays = 1e8;
+    db::DirectCell cell;
+    sqlite3_value* value = sqlite3_column_value(m_stmt, index);
+    const int storage = sqlite3_value_type(value);
+    if (storage == SQLITE_NULL) {
+        cell.kind = Kind::Null;
+        return cell;
+    }
+    switch (m_columns[size_t(index)].kind) {
+    case ColumnKind::Double:
+        cell.kind = Kind::Real;
+        cell.real = sqlite3_value_double(value);
+        break;
+    case ColumnKind::Integer:
+        if (storage == SQLITE_FLOAT) {
+            cell.kind = Kind::Real;
+            cell.real = sqlite3_value_double(value);
+        } else {
+            cell.kind = Kind::Integer;
+            cell.integer = sqlite3_value_int64(value);
+        }
+        break;
+    case ColumnKind::Date:
+        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
+            const double days = sqlite3_value_double(value);
+            if (std::abs(days) < FarDays) {
+                cell.kind = Kind::DateTime;
+                cell.integer = dates::toJulianMs(days);
+            }
+        }
+        break;
+    case ColumnKind::Text:
+        if (storage != SQLITE_BLOB) {
+            cell.kind = Kind::Utf8Text;
+            cell.text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+            cell.size = sqlite3_value_bytes(value);
+        }
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
 QVariant Statement::textValue(Column& column, sqlite3_value* value) {
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int bytes = sqlite3_value_bytes(value);

@@ -5,6 +5,7 @@
 #include "database/EngineApi.h"
 #include "database/OracleDialect.h"
 #include "database/SqlTokenizer.h"
+#include "platform/db/DirectRows.h"
 
 #include <QHash>
 #include <QMetaType>
@@ -54,6 +55,8 @@ public:
     ColumnKind kind(int column) const { return m_columns[size_t(column)].kind; }
     QMetaType metaType(int column) const;
     QVariant value(int column);
+    /// The value as a plain cell: no QVariant, no QString; kind Other where value() must decide.
+    db::DirectCell directCell(int column) const;
     bool isNull(int column) const;
     int changes() const { return m_changes; }
     const QString& firstWord() const { return m_firstWord; }

@@ -39,11 +39,20 @@ bool isCommand(const QString& sql) {
            (first.is("SET") && tokens.size() > 1 && tokens[1].is("ROLE"));
 }
 
-/// One query on a KORVASQLITE connection. Forward-only queries read straight from the SQLite statement;
-/// scrollable ones keep the rows they have stepped over.
-class KorvaSqlResult final : public QSqlResult {
+/// One query on a KORVASQLITE connection. Forward-only queries read straight from the SQLite statement
+/// (also as plain cells, for Query::open); scrollable ones keep the rows they have stepped over.
+class KorvaSqlResult final : public QSqlResult, public db::DirectRows {
 public:
     explicit KorvaSqlResult(const KorvaSqlDriver* driver) : QSqlResult(driver), m_driver(driver) {}
+
+    bool nextDirectRow(db::DirectCell* cells) override {
+        if (!fetchNext())
+            return false;
+        const bool fromStatement = !usesCache();
+        for (int i = 0; i < m_statement->columnCount(); ++i)
+            cells[i] = fromStatement ? m_statement->directCell(i) : db::DirectCell{};
+        return true;
+    }
 
 protected:
     bool savePrepare(const QString& sql) override {

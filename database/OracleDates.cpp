@@ -313,6 +313,10 @@ qint64 toMs(double days) {
     return std::llround(days * MsPerDay);
 }
 
+qint64 toJulianMs(double days) {
+    return BaseJulianDay * MsPerDay + toMs(days);
+}
+
 double fromMs(qint64 ms) {
     return double(ms) / MsPerDay;
 }

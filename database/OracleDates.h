@@ -12,6 +12,9 @@ inline constexpr qint64 MsPerDay = 86400000;
 /// Milliseconds since the base date, rounded, so that repeated arithmetic never lands a hair before midnight.
 qint64 toMs(double days);
 double fromMs(qint64 ms);
+/// Wall-clock milliseconds since the start of Julian day 0: the date and time fields fromDays() gives,
+/// without building a date-time.
+qint64 toJulianMs(double days);
 double make(QDate date, QTime time = QTime(0, 0));
 QDate dateOf(double days);
 QTime timeOf(double days);

@@ -130,7 +130,7 @@ void BM_RapidJsonPrettyWriter(benchmark::State& state) {
 BENCHMARK(BM_RapidJsonPrettyWriter)->Unit(benchmark::kMillisecond);
 
 // The same writers into a buffer kept from the previous run: the pure cost of writing, without the
-// kernel's page faults on fresh memory that dominate the runs above.
+// kernel's page faults on fresh memory that the runs above pay.
 void BM_KorvaReadableTextReusedBuffer(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     QByteArray text;

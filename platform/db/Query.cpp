@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <numeric>
 
 namespace korva::db {
@@ -79,10 +80,23 @@ void Query::Private::load(QSqlQuery& statement) {
         kinds[c] = detail::storeKindOf(types[c]);
     }
     store.reset(kinds);
-    while (statement.next()) {
-        for (int c = 0; c < columns; ++c)
-            store.append(c, statement.value(c));
-        store.finishRow();
+    // A driver that hands over plain cells spares a QVariant per value; anything else goes through Qt.
+    // QSqlQuery lends its result read-only, but stepping it is what next() would do anyway.
+    auto* direct = dynamic_cast<DirectRows*>(const_cast<QSqlResult*>(statement.result()));
+    if (direct) {
+        std::vector<DirectCell> cells(static_cast<size_t>(columns));
+        while (direct->nextDirectRow(cells.data())) {
+            for (int c = 0; c < columns; ++c)
+                if (!store.appendDirect(c, cells[size_t(c)]))
+                    store.append(c, statement.value(c));
+            store.finishRow();
+        }
+    } else {
+        while (statement.next()) {
+            for (int c = 0; c < columns; ++c)
+                store.append(c, statement.value(c));
+            store.finishRow();
+        }
     }
     if (statement.lastError().isValid())
         throw DatabaseError::fromSqlError(statement.lastError());

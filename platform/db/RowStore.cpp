@@ -5,24 +5,114 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace korva::db::detail {
 
+// ---------------------------------------------------------------- blocks
+
+void* allocateBigBlock() {
+#if defined(__linux__)
+    // Over-allocate, then trim to a 2 MB boundary so the kernel can back the block with huge pages.
+    const size_t span = 2 * BigBlockSize;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char* start = static_cast<char*>(raw);
+    char* block = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(start) + BigBlockSize - 1) &
+                                          ~uintptr_t(BigBlockSize - 1));
+    if (block > start)
+        munmap(start, size_t(block - start));
+    if (char* end = block + BigBlockSize; end < start + span)
+        munmap(end, size_t(start + span - end));
+    madvise(block, BigBlockSize, MADV_HUGEPAGE);
+    return block;
+#else
+    return ::operator new(BigBlockSize);
+#endif
+}
+
+void freeBigBlock(void* block) {
+#if defined(__linux__)
+    munmap(block, BigBlockSize);
+#else
+    ::operator delete(block);
+#endif
+}
+
 // ---------------------------------------------------------------- ByteHeap
+
+namespace {
+
+bool fitsLatin1(const char16_t* chars, qsizetype n) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high = _mm_set1_epi16(short(0xFF00));
+    __m128i any = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8)
+        any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, high), _mm_setzero_si128())) != 0xFFFF)
+        return false;
+#endif
+    char16_t rest = 0;
+    for (; i < n; ++i)
+        rest |= chars[i];
+    return rest < 0x100;
+}
+
+/// Narrows characters known to fit Latin-1.
+void toLatin1(const char16_t* chars, qsizetype n, char* out) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = char(chars[i]);
+}
+
+} // namespace
+
+void ByteHeap::BlockDeleter::operator()(char* block) const {
+    if (big)
+        freeBigBlock(block);
+    else
+        delete[] block;
+}
+
+char* ByteHeap::addBlock(quint32 bytes, bool big) {
+    if (m_blocks.size() == m_blocks.capacity()) // grow first: a failed emplace_back would leak the block
+        m_blocks.reserve(2 * m_blocks.size() + 4);
+    char* block = big ? static_cast<char*>(allocateBigBlock()) : new char[bytes];
+    m_blocks.emplace_back(block, BlockDeleter{big});
+    return block;
+}
 
 char* ByteHeap::reserve(quint32 bytes, quint64& ref) {
     const quint32 total = (4 + bytes + 3) & ~3u; // keep UTF-16 data aligned
-    if (total > BlockSize / 4) {
-        m_blocks.emplace_back(new char[total]);
+    if (total >= OwnBlock) {
+        char* block = addBlock(total, false);
         ref = quint64(m_blocks.size() - 1) << 32;
-        return m_blocks.back().get();
+        return block;
     }
-    if (m_shared < 0 || m_used + total > BlockSize) {
-        m_blocks.emplace_back(new char[BlockSize]);
+    if (m_shared < 0 || m_used + total > m_capacity) {
+        // The first shared block is small, so small queries stay small.
+        const bool big = m_shared >= 0 || total > FirstBlockSize;
+        m_capacity = big ? quint32(BigBlockSize) : FirstBlockSize;
+        addBlock(m_capacity, big);
         m_shared = qint64(m_blocks.size() - 1);
         m_used = 0;
     }
-    char* p = m_blocks[m_shared].get() + m_used;
+    char* p = m_blocks[size_t(m_shared)].get() + m_used;
     ref = (quint64(m_shared) << 32) | m_used;
     m_used += total;
     return p;
@@ -34,25 +124,34 @@ const char* ByteHeap::entry(quint64 ref, quint32& header) const {
     return p + 4;
 }
 
-quint64 ByteHeap::addLatin1(const QString& text) {
-    const quint32 n = quint32(text.size());
-    quint64 ref;
-    char* p = reserve(n, ref);
+bool ByteHeap::addAscii(const char* text, qsizetype size, quint64& ref) {
+    unsigned char any = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    if (any >= 0x80)
+        return false;
+    char* p = reserve(quint32(size), ref);
+    const quint32 n = quint32(size);
     std::memcpy(p, &n, 4);
-    const char16_t* src = reinterpret_cast<const char16_t*>(text.constData());
-    char* dst = p + 4;
-    for (quint32 i = 0; i < n; ++i)
-        dst[i] = char(src[i]);
-    return ref;
+    if (size > 0)
+        std::memcpy(p + 4, text, size_t(size));
+    return true;
 }
 
-quint64 ByteHeap::addUtf16(const QString& text) {
+quint64 ByteHeap::addText(const QString& text) {
     const quint32 n = quint32(text.size());
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     quint64 ref;
+    if (fitsLatin1(chars, n)) {
+        char* p = reserve(n, ref);
+        std::memcpy(p, &n, 4);
+        toLatin1(chars, n, p + 4);
+        return ref;
+    }
     char* p = reserve(n * 2, ref);
     const quint32 header = n | Utf16Flag;
     std::memcpy(p, &header, 4);
-    std::memcpy(p + 4, text.constData(), size_t(n) * 2);
+    std::memcpy(p + 4, chars, size_t(n) * 2);
     return ref;
 }
 
@@ -87,8 +186,8 @@ bool ByteHeap::equalsLatin1(quint64 ref, const QByteArray& key) const {
 
 void ByteHeap::clear() {
     m_blocks.clear();
-    m_used = BlockSize;
     m_shared = -1;
+    m_used = m_capacity = 0;
 }
 
 // ---------------------------------------------------------------- cells
@@ -96,14 +195,6 @@ void ByteHeap::clear() {
 namespace {
 
 constexpr qint64 MsecsPerDay = 86400000;
-
-bool fitsLatin1(const QString& text) {
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
-    char16_t any = 0;
-    for (qsizetype i = 0, n = text.size(); i < n; ++i)
-        any |= p[i];
-    return any < 0x100;
-}
 
 bool isNumber(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -145,6 +236,10 @@ std::optional<QDateTime> toDateTime(const QVariant& v) {
 
 qint64 encodeDateTime(const QDateTime& dt) {
     return dt.date().toJulianDay() * MsecsPerDay + dt.time().msecsSinceStartOfDay();
+}
+
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - (a % b != 0 && (a < 0) != (b < 0));
 }
 
 QDateTime decodeDateTime(qint64 cell) {
@@ -254,9 +349,9 @@ bool RowStore::encode(Column& column, const QVariant& v, quint64& cell) {
     case StoreKind::Text: {
         if (id == QMetaType::QByteArray)
             return false;
-        const QString s =
-            id == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
-        cell = fitsLatin1(s) ? m_heap.addLatin1(s) : m_heap.addUtf16(s);
+        // No copy of the driver's string: its reference count is an atomic.
+        cell = id == QMetaType::QString ? m_heap.addText(*static_cast<const QString*>(v.constData()))
+                                        : m_heap.addText(v.toString());
         return true;
     }
     case StoreKind::Bytes:
@@ -305,6 +400,56 @@ void RowStore::pushCell(Column& column, quint32 row, const QVariant& value) {
 
 void RowStore::append(int column, const QVariant& value) {
     pushCell(m_columns[column], m_rows, value);
+}
+
+bool RowStore::appendDirect(int index, const DirectCell& cell) {
+    using Kind = DirectCell::Kind;
+    Column& column = m_columns[index];
+    quint64 value = 0;
+    switch (column.kind) {
+    case StoreKind::Pending:
+    case StoreKind::Variant:
+        return false;
+    default:
+        break;
+    }
+    switch (cell.kind) {
+    case Kind::Null:
+        column.cells.push_back(0);
+        setNull(column, m_rows, true);
+        return true;
+    case Kind::Integer:
+        if (column.kind == StoreKind::Int)
+            value = quint64(cell.integer);
+        else if (column.kind == StoreKind::Float)
+            value = std::bit_cast<quint64>(double(cell.integer));
+        else
+            return false;
+        break;
+    case Kind::Real:
+        if (column.kind != StoreKind::Float)
+            return false;
+        value = std::bit_cast<quint64>(cell.real);
+        break;
+    case Kind::DateTime:
+        if (column.kind == StoreKind::DateTime)
+            value = quint64(cell.integer);
+        else if (column.kind == StoreKind::Date)
+            value = quint64(floorDiv(cell.integer, MsecsPerDay));
+        else if (column.kind == StoreKind::Time)
+            value = quint64(cell.integer - floorDiv(cell.integer, MsecsPerDay) * MsecsPerDay);
+        else
+            return false;
+        break;
+    case Kind::Utf8Text:
+        if (column.kind != StoreKind::Text || !m_heap.addAscii(cell.text, cell.size, value))
+            return false;
+        break;
+    case Kind::Other:
+        return false;
+    }
+    column.cells.push_back(value);
+    return true;
 }
 
 quint32 RowStore::appendRow(const QVariantList& values) {

@@ -4,62 +4,127 @@
 // little more than their data. Rows are appended and may be rewritten in place; nothing is removed
 // before clear().
 
+#include "DirectRows.h"
 #include "FieldType.h"
 
 #include <QVariant>
+#include <bit>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace korva::db::detail {
 
-/// Fixed-size chunks: growing never copies or doubles what is held.
+/// Memory for big stores: 2 MB blocks straight from the system, marked for huge pages where the
+/// system has them, so a million rows arrive with a few hundred page faults instead of tens of
+/// thousands, and closing the query gives the memory back at once.
+void* allocateBigBlock();
+void freeBigBlock(void* block);
+inline constexpr size_t BigBlockSize = size_t(1) << 21;
+
+/// A small first chunk, then big blocks: growing never copies or doubles what is held, and small
+/// queries stay small.
 template <class T> class ChunkedVector {
 public:
-    static constexpr size_t ChunkBits = 14;
-    static constexpr size_t ChunkSize = size_t(1) << ChunkBits;
+    static constexpr size_t FirstSize = 1024;
+    static constexpr size_t ChunkSize = BigBlockSize / sizeof(T);
+    static_assert((ChunkSize & (ChunkSize - 1)) == 0 && ChunkSize > FirstSize);
+    static constexpr size_t ChunkBits = std::countr_zero(ChunkSize);
+
+    ChunkedVector() = default;
+    ChunkedVector(const ChunkedVector&) = delete;
+    ChunkedVector& operator=(const ChunkedVector&) = delete;
+    ChunkedVector(ChunkedVector&& other) noexcept
+        : m_first(std::move(other.m_first)), m_chunks(std::move(other.m_chunks)),
+          m_size(std::exchange(other.m_size, 0)) {}
+    ChunkedVector& operator=(ChunkedVector&& other) noexcept {
+        if (this != &other) {
+            clear();
+            m_first = std::move(other.m_first);
+            m_chunks = std::move(other.m_chunks);
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
+    ~ChunkedVector() { clear(); }
 
     void push_back(const T& value) {
-        if ((m_size & (ChunkSize - 1)) == 0)
-            m_chunks.emplace_back(new T[ChunkSize]);
-        m_chunks.back()[m_size & (ChunkSize - 1)] = value;
+        if (m_size < FirstSize) {
+            if (m_size == 0)
+                m_first.reset(new T[FirstSize]);
+            m_first[m_size++] = value;
+            return;
+        }
+        const size_t at = (m_size - FirstSize) & (ChunkSize - 1);
+        if (at == 0)
+            addChunk();
+        m_chunks.back()[at] = value;
         ++m_size;
     }
-    T& operator[](size_t i) { return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
-    const T& operator[](size_t i) const { return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)]; }
+    T& operator[](size_t i) {
+        if (i < FirstSize)
+            return m_first[i];
+        i -= FirstSize;
+        return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)];
+    }
+    const T& operator[](size_t i) const { return const_cast<ChunkedVector&>(*this)[i]; }
     size_t size() const { return m_size; }
     void clear() {
+        for (T* chunk : m_chunks) {
+            std::destroy_n(chunk, ChunkSize);
+            freeBigBlock(chunk);
+        }
         m_chunks.clear();
+        m_first.reset();
         m_size = 0;
     }
 
 private:
-    std::vector<std::unique_ptr<T[]>> m_chunks;
+    void addChunk() {
+        if (m_chunks.size() == m_chunks.capacity()) // grow first: a failed push_back would leak the block
+            m_chunks.reserve(2 * m_chunks.size() + 4);
+        T* chunk = static_cast<T*>(allocateBigBlock());
+        std::uninitialized_default_construct_n(chunk, ChunkSize);
+        m_chunks.push_back(chunk);
+    }
+
+    std::unique_ptr<T[]> m_first;
+    std::vector<T*> m_chunks;
     size_t m_size = 0;
 };
 
-/// Texts and blobs: entries of a 4-byte header and the bytes, in 1 MB blocks (big entries alone).
+/// Texts and blobs: entries of a 4-byte header and the bytes, in shared blocks (big entries alone).
 class ByteHeap {
 public:
-    static constexpr quint64 None = ~quint64(0);
-
-    quint64 addLatin1(const QString& text);
-    quint64 addUtf16(const QString& text);
+    /// Stores a text as Latin-1 when every character fits, else as UTF-16.
+    quint64 addText(const QString& text);
     quint64 addBytes(const QByteArray& bytes);
     QString text(quint64 ref) const;
     QByteArray bytes(quint64 ref) const;
+    /// Stores ASCII bytes (a text that is the same in Latin-1); false, storing nothing, for any other.
+    bool addAscii(const char* text, qsizetype size, quint64& ref);
     /// Compares a stored text with a Latin-1 key without building a QString.
     bool equalsLatin1(quint64 ref, const QByteArray& key) const;
     void clear();
 
 private:
-    static constexpr quint32 BlockSize = 1u << 20;
+    struct BlockDeleter {
+        bool big = false;
+        void operator()(char* block) const;
+    };
+    using Block = std::unique_ptr<char, BlockDeleter>;
+
+    static constexpr quint32 FirstBlockSize = 1u << 16;
+    static constexpr quint32 OwnBlock = 1u << 18; ///< entries at least this big get a block of their own
     static constexpr quint32 Utf16Flag = 0x80000000u;
     char* reserve(quint32 bytes, quint64& ref);
+    char* addBlock(quint32 bytes, bool big);
     const char* entry(quint64 ref, quint32& header) const;
 
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    quint32 m_used = BlockSize; ///< bytes used in the last shared block
-    qint64 m_shared = -1;       ///< index of the block new small entries go to
+    std::vector<Block> m_blocks;
+    qint64 m_shared = -1;   ///< index of the block new small entries go to
+    quint32 m_used = 0;     ///< bytes used in it
+    quint32 m_capacity = 0; ///< its size
 };
 
 enum class StoreKind : quint8 { Pending, Float, Int, Bool, Date, Time, DateTime, Text, Bytes, Variant };
@@ -78,6 +143,9 @@ public:
 
     /// Appends a cell to a column; rows are complete once every column got its cell.
     void append(int column, const QVariant& value);
+    /// Appends a driver's plain cell when it fits the column as it stands; false, appending nothing,
+    /// when only the cell's QVariant can tell.
+    bool appendDirect(int column, const DirectCell& cell);
     void finishRow() { ++m_rows; }
     /// Appends a whole row; returns its index.
     quint32 appendRow(const QVariantList& values);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace korva::json {
 namespace {
@@ -149,13 +152,66 @@ template <typename Integer> char* formatInteger(Integer value, char* p) {
     return formatNumber(static_cast<double>(value), p);
 }
 
-/// Writes straight into the output buffer through a cursor, growing the buffer geometrically; the
-/// slack is cut when the writer goes.
+size_t lineBreakLength(int level) {
+    return 2 + 2 * static_cast<size_t>(level);
+}
+
+/// The length of a value's text when no string needs an escape and no number is longer than usual:
+/// one cheap pass, so a big text is written into one buffer allocated once.
+size_t estimatedLength(const Json& v, int level) {
+    constexpr size_t UsualNumber = 24;
+    switch (v.type()) {
+    case Json::value_t::object: {
+        const auto& members = *v.get_ptr<const Json::object_t*>();
+        size_t length = 2 + lineBreakLength(level);
+        for (const auto& [name, member] : members)
+            length += 1 + lineBreakLength(level + 1) + name.size() + 3 + estimatedLength(member, level + 1);
+        return length;
+    }
+    case Json::value_t::array: {
+        const auto& elements = *v.get_ptr<const Json::array_t*>();
+        size_t length = 2 + lineBreakLength(level);
+        for (const auto& element : elements)
+            length += 1 + lineBreakLength(level + 1) + estimatedLength(element, level + 1);
+        return length;
+    }
+    case Json::value_t::string:
+        return v.get_ptr<const Json::string_t*>()->size() + 2;
+    default:
+        return UsualNumber;
+    }
+}
+
+/// A big text goes into fresh memory: huge pages spare the kernel a page fault every 4 KB, which
+/// costs more than writing the text itself.
+void adviseHugePages(char* data, size_t size) {
+#if defined(__linux__)
+    constexpr uintptr_t HugePage = uintptr_t(1) << 21;
+    constexpr size_t BigText = size_t(8) << 20;
+    if (size < BigText)
+        return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + HugePage - 1) & ~(HugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(HugePage - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+/// Writes straight into the output buffer through a cursor, growing the buffer geometrically when the
+/// expected length was short; the slack is cut when the writer goes.
 template <typename Buffer> class Writer {
 public:
-    explicit Writer(Buffer& out) : out_(out) {
+    Writer(Buffer& out, size_t expected) : out_(out) {
         const size_t used = static_cast<size_t>(out.size());
-        out_.resize(used + 4096);
+        const size_t wanted = used + std::max<size_t>(expected + Slack, 4096);
+        if (static_cast<size_t>(out_.capacity()) < wanted) {
+            out_.reserve(wanted);
+            adviseHugePages(out_.data() + used, static_cast<size_t>(out_.capacity()) - used);
+        }
+        out_.resize(wanted);
         remap(used);
     }
     ~Writer() { out_.resize(cur_ - begin_); }
@@ -236,8 +292,6 @@ private:
                hasZeroByte(block ^ (ones * '/')) | hasZeroByte(block ^ (ones * '\\'));
     }
 
-    static size_t lineBreakLength(int level) { return 2 + 2 * static_cast<size_t>(level); }
-
     // Copies a fixed 16 or 32 bytes where it can (room() keeps Slack bytes spare for that), so the
     // common shallow line breaks need no call to memcpy.
     static char* writeLineBreak(char* p, int level) {
@@ -314,6 +368,7 @@ private:
     void grow(size_t n) {
         const size_t used = static_cast<size_t>(cur_ - begin_);
         out_.resize(std::max<size_t>(static_cast<size_t>(out_.size()) * 2, used + n + Slack + 4096));
+        adviseHugePages(out_.data() + used, static_cast<size_t>(out_.capacity()) - used);
         remap(used);
     }
 
@@ -334,11 +389,11 @@ private:
 } // namespace
 
 void appendReadableText(const Json& value, std::string& out) {
-    Writer<std::string>(out).value(value, 0);
+    Writer<std::string>(out, estimatedLength(value, 0)).value(value, 0);
 }
 
 void appendReadableText(const Json& value, QByteArray& out) {
-    Writer<QByteArray>(out).value(value, 0);
+    Writer<QByteArray>(out, estimatedLength(value, 0)).value(value, 0);
 }
 
 QByteArray readableText(const Json& value) {
@@ -348,11 +403,11 @@ QByteArray readableText(const Json& value) {
 }
 
 void appendNumber(double value, std::string& out) {
-    Writer<std::string>(out).number(value);
+    Writer<std::string>(out, LongestNumber).number(value);
 }
 
 void appendString(std::string_view utf8, std::string& out) {
-    Writer<std::string>(out).string(utf8);
+    Writer<std::string>(out, utf8.size() + 2).string(utf8);
 }
 
 } // namespace korva::json

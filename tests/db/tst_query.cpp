@@ -25,6 +25,45 @@ QStringList idsOf(DbFixture& fx, const QString& order = QStringLiteral("ID")) {
     return ids;
 }
 
+/// Fills MUITOS with enough rows to run past the first blocks of every column and of the text heap;
+/// a few texts beyond ASCII and beyond Latin-1, nulls here and there.
+const QString FillMuitos = QStringLiteral(
+    "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 270000) "
+    "INSERT INTO MUITOS SELECT I, CASE WHEN I % 7 = 0 THEN NULL ELSE I / 8.0 END, "
+    "CASE WHEN I % 1000 = 0 THEN 'A\u00e7ougue ' || I WHEN I % 1001 = 0 THEN 'Pre\u00e7o ' || I || ' \u20ac' "
+    "ELSE 'Lote recebido ' || I END, CASE WHEN I % 11 = 0 THEN NULL ELSE 45000.0 + I / 1440.0 END FROM N");
+const QString SelectMuitos = QStringLiteral(
+    "select ID, PESO, NOME, DATA, case when ID = 200000 then 'texto' else ID * 0.5 end as MISTO "
+    "from MUITOS order by ID");
+
+/// Every value of a query against what QSqlQuery reads from the same connection.
+void compareWithDriver(const QString& databaseName, QSqlDatabase& sql) {
+    QList<QVariantList> raw;
+    QSqlQuery read(sql);
+    read.setForwardOnly(true);
+    QVERIFY2(read.exec(SelectMuitos), qPrintable(read.lastError().text()));
+    while (read.next()) {
+        QVariantList row;
+        for (int c = 0; c < 5; ++c)
+            row.append(read.value(c));
+        raw.append(row);
+    }
+    Query q(databaseName);
+    q.setSql(SelectMuitos);
+    q.open();
+    QCOMPARE(q.recordCount(), raw.size());
+    for (int r = 0; r < raw.size(); ++r)
+        for (int c = 0; c < 5; ++c) {
+            const QVariant& expected = raw[r][c];
+            const bool same = expected.isNull() ? q.isNull(r, c) : q.value(r, c) == expected;
+            if (!same)
+                QFAIL(qPrintable(QStringLiteral("row %1, column %2: %3 instead of %4")
+                                     .arg(r)
+                                     .arg(c)
+                                     .arg(q.value(r, c).toString(), expected.toString())));
+        }
+}
+
 QStringList idsOf(Query& q) {
     QStringList ids;
     for (int r = 0; r < q.rowCount(); ++r)
@@ -167,6 +206,39 @@ private slots:
         QVERIFY(!q->fieldByName("NASC").asDateTime().isValid());
     }
 
+    // The embedded engine hands its cells over directly; Qt's own SQLite driver goes through QVariant.
+    void manyRowsReadAsTheDriverGivesThem_data() {
+        QTest::addColumn<bool>("embedded");
+        QTest::newRow("embedded engine") << true;
+        QTest::newRow("Qt SQLite driver") << false;
+    }
+
+    void manyRowsReadAsTheDriverGivesThem() {
+        QFETCH(bool, embedded);
+        const char* create = "create table MUITOS (ID INTEGER, PESO NUMBER, NOME VARCHAR2(40), DATA DATE)";
+        if (embedded) {
+            korva::engine::Session& session = korva::engine::sessionOf(fx->sql());
+            session.exec(create);
+            session.exec(FillMuitos);
+            compareWithDriver(QStringLiteral("Data_Base"), fx->sql());
+            return;
+        }
+        const QString name = QStringLiteral("plain_sqlite");
+        {
+            QSqlDatabase sql = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            sql.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(sql.open());
+            QSqlQuery fill(sql);
+            QVERIFY(fill.exec(create));
+            QVERIFY2(fill.exec(FillMuitos), qPrintable(fill.lastError().text()));
+            Database plain(QStringLiteral("Plain_Base"));
+            plain.attach(&sql);
+            compareWithDriver(QStringLiteral("Plain_Base"), sql);
+            plain.detach();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
     void persistentFieldsOverrideTheDriver() {
         Query q(QStringLiteral("Data_Base"));
         q.setSql(QStringLiteral("select 45306.75 as QUANDO, 2 as QUANTOS from DUAL"));
@@ -176,6 +248,27 @@ private slots:
         QCOMPARE(q.fieldByName("QUANDO").dataType(), FieldType::DateTime);
         QCOMPARE(q.fieldByName("QUANDO").asDateTime(), QDateTime(QDate(2024, 1, 15), QTime(18, 0)));
         QCOMPARE(q.fieldByName("QUANTOS").value(), QVariant(qint64(2)));
+    }
+
+    void dateColumnAsPersistentField_data() {
+        QTest::addColumn<FieldType>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("date") << FieldType::Date << QVariant(QDate(2024, 1, 15));
+        QTest::newRow("time") << FieldType::Time << QVariant(QTime(8, 30));
+        QTest::newRow("date and time")
+            << FieldType::DateTime << QVariant(QDateTime(QDate(2024, 1, 15), QTime(8, 30)));
+    }
+
+    void dateColumnAsPersistentField() {
+        QFETCH(FieldType, type);
+        QFETCH(QVariant, value);
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("select NASC from PESSOA order by ID"));
+        q.addFieldDef(QStringLiteral("NASC"), type);
+        q.open();
+        QCOMPARE(q.fieldByName("NASC").value(), value);
+        q.next();
+        QVERIFY(q.fieldByName("NASC").isNull());
     }
 
     void navigationKeepsBofAndEof() {

@@ -24,6 +24,7 @@ private slots:
     void texts();
     void appendsToExistingText();
     void deepNesting();
+    void textFarLongerThanItsValues();
 };
 
 void TestJsonWriter::numbers_data() {
@@ -246,6 +247,22 @@ void TestJsonWriter::deepNesting() {
     QVERIFY2(text.contains(innermost), text.left(200).constData());
     QVERIFY(text.endsWith("\r\n  ]\r\n]"));
     QCOMPARE(text.count('['), depth);
+}
+
+void TestJsonWriter::textFarLongerThanItsValues() {
+    // Control characters grow sixfold when escaped: the buffer must grow while writing, many times over.
+    const QByteArray controls(1000, '\x01');
+    Json value = Json::array();
+    QByteArray expected = "[";
+    for (int i = 0; i < 300; ++i) {
+        value.push_back(controls.toStdString());
+        expected += (i ? ",\r\n  " : "\r\n  ") + escapedByteByByte(controls);
+    }
+    expected += "\r\n]";
+    QCOMPARE(korva::json::readableText(value), expected);
+    std::string out = "prefix:";
+    korva::json::appendReadableText(value, out);
+    QCOMPARE(QByteArray::fromStdString(out), "prefix:" + expected);
 }
 
 QTEST_GUILESS_MAIN(TestJsonWriter)
