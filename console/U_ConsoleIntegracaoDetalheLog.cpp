@@ -565,29 +565,25 @@ void TF_ConsoleIntegracaoDetalheLog::MarcaDesmarcaTodos(int valor) {
     B_LocalizaClick();
     QString campoId;
     Query* conjunto = conjuntoSelecao(campoId);
-    const bool itens = conjunto == Q_Log_Item;
-    korva::ui::GridView* view = itens ? view_log_item : view_log;
     if (!conjunto->active())
         return;
+    const bool itens = conjunto == Q_Log_Item;
     conjunto->first();
-    const std::vector<int> linhas = itens ? grid_log->allDetailRows() : view->visibleRows();
-    // Each shown row is found in the data set by its identifier, as locate would, once per row.
+    const std::vector<int> mostradas = itens ? grid_log->allDetailRows() : view_log->visibleRows();
+    // Each shown row is found in the data set by its identifier (the first row holding it, as a locate
+    // would), then all of them are posted into the cache at once.
     const int campo = conjunto->fieldIndex(campoId);
-    QHash<QString, int> porId;
+    QHash<double, int> porId;
+    porId.reserve(conjunto->rowCount());
     for (int linha = conjunto->rowCount() - 1; linha >= 0; --linha)
-        porId.insert(conjunto->value(linha, campo).toString(), linha);
-    conjunto->disableControls();
-    const auto reativa = qScopeGuard([conjunto] { conjunto->enableControls(); });
-    korva::db::Field& selecionado = conjunto->fieldByName(Selecionado);
-    for (int linha : linhas) {
-        const auto encontrada = porId.constFind(conjunto->value(linha, campo).toString());
-        if (encontrada == porId.constEnd())
-            continue;
-        conjunto->setRecNo(*encontrada + 1);
-        conjunto->edit();
-        selecionado.setAsInteger(valor);
-        conjunto->post();
-    }
+        porId.insert(conjunto->value(linha, campo).toDouble(), linha);
+    std::vector<int> linhas;
+    linhas.reserve(mostradas.size());
+    for (int linha : mostradas)
+        if (const auto encontrada = porId.constFind(conjunto->value(linha, campo).toDouble());
+            encontrada != porId.constEnd())
+            linhas.push_back(*encontrada);
+    conjunto->setFieldValues(linhas, conjunto->fieldIndex(Selecionado), valor);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_SelecionarTodosClick() {
