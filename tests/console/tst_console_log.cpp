@@ -148,6 +148,7 @@ private slots:
     void selecionarTodosRespeitaFiltro();
     void executaSelecionadosComChave();
     void executarSemSelecao();
+    void semClienteDaNuvem();
     void subItens();
     void cores();
 };
@@ -460,6 +461,26 @@ void TestConsoleLog::executarSemSelecao() {
     QCOMPARE(resposta.box(0).icon, QMessageBox::Warning);
     QVERIFY(informacoes(f, 101).isNull());
     QVERIFY(f.errors.isEmpty());
+}
+
+// A cloud API address without a port: the client cannot be made, which the error window reports when the
+// viewer opens; re-executing still runs the resolve procedures.
+void TestConsoleLog::semClienteDaNuvem() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1' WHERE NOME = 'TESSIVARAPI'");
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    grava(f, {101, agora, Falha, 1});
+    auto j = abre(f);
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().startsWith("Porta de comunicação não detectada"), qPrintable(f.errors.first()));
+    QVERIFY(marcaEntrada(*j.log, 101));
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    j.log->b_Executar->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text, Concluida);
+    QCOMPARE(informacoes(f, 101).toString(), QStringLiteral("resolvido 101"));
+    QCOMPARE(f.errors.size(), 1);
 }
 
 void TestConsoleLog::subItens() {
