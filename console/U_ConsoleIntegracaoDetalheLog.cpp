@@ -384,13 +384,15 @@ void TF_ConsoleIntegracaoDetalheLog::retranslateUi() {
 
 void TF_ConsoleIntegracaoDetalheLog::FormCreate() {
     TF_Single_Form5::FormCreate();
-    tessivarAPI = std::make_unique<tTessivarApi>(korva::db::Database::byName(DataBase));
+    // Maximised first: a client that cannot be made (its error goes to the error window) leaves the
+    // viewer usable, re-executing through the resolve procedures only.
     korva::ui::showMaximized(this);
+    tessivarAPI = std::make_unique<tTessivarApi>(korva::db::Database::byName(DataBase));
 }
 
 void TF_ConsoleIntegracaoDetalheLog::FormDestroy() {
     TF_Single_Form5::FormDestroy();
-    std::unique_ptr<tTessivarApi> cliente = std::move(tessivarAPI);
+    tessivarAPI.reset();
 }
 
 void TF_ConsoleIntegracaoDetalheLog::arrumaBarra() {
@@ -415,10 +417,9 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     edtHorarioFinal->setTime(QTime::fromString(
         Q_Datas->fieldByName(QStringLiteral("HORARIO_FINAL")).asString(), QStringLiteral("HH:mm")));
     mostraPainel(true, false);
+    // The search enters the item display itself when the resource logs per item.
     B_LocalizaClick();
     view_log->setFocus();
-    if (modoSubItem())
-        exibeSubItens();
     const QString api =
         FConsole ? FConsole->MainTable->fieldByName(QStringLiteral("NOME_API")).asString() : QString();
     view_log->setColumnVisible(view_log->columnIndex(QStringLiteral("CODIGO_EMPRESA")), api == ApiComEmpresa);
