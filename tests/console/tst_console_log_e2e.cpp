@@ -6,6 +6,7 @@
 #include "apps/korva-cloud-sandbox/CloudSandbox.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "database/EngineApi.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DateTimeEdit.h"
@@ -176,6 +177,10 @@ void TestConsoleLogE2e::itemReenviaSuaEntrada() {
     const int escala = recursoPorNome(f, "EscalaAbate");
     f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET GRAVAR_LOG_SUBITEM = 1 WHERE ID_INTEGRACAO_RECURSO = :R",
            {{"R", escala}});
+    // Noon, so that the opening hour around the server's time holds the entry whenever the test runs.
+    korva::engine::setClockOffset(
+        f.db(),
+        QDateTime::currentDateTime().msecsTo(QDateTime(QDate::currentDate(), QTime(12, 0))) / 60000.0);
     const QString hoje = f.agora().date().toString("dd/MM/yyyy");
     // The entry of today's schedule gets an item; the item's id is the id of an entry of another date.
     f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
