@@ -60,16 +60,18 @@ public:
     QSqlDatabase& db() { return m_connection->db(); }
 
 private:
-    // `quantas` entries from id `primeira`, within the 50 minutes before `quando`.
+    // `quantas` entries from id `primeira`, spread over the 50 minutes before `quando` in the order of their
+    // ids, as a log is written.
     static void entradas(korva::engine::Session& s, int primeira, int quantas, int recurso, double quando) {
         s.exec(
             "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
             "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, "
             "CODIGO_EMPRESA) WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < ? - 1) "
-            "SELECT ? + I, ?, ? - (I % 50) / 1440.0, ? - (I % 50) / 1440.0, 'Envio', 'K' || I, "
+            "SELECT ? + I, ?, ? - (? - I) * 50.0 / ? / 1440.0, ? - (? - I) * 50.0 / ? / 1440.0, 'Envio', 'K' "
+            "|| I, "
             "CASE WHEN I % 7 = 0 THEN 'Falha na Execução' ELSE 'Executada' END, 'Mensagem ' || I, "
             "CASE WHEN I % 7 = 0 THEN 1 ELSE 0 END, 1 FROM N",
-            {quantas, primeira, recurso, quando, quando});
+            {quantas, primeira, recurso, quando, quantas, quantas, quando, quantas, quantas});
     }
     // `porEntrada` items under each of `quantas` entries from id `primeira`, ids from `primeiroItem`.
     static void itens(korva::engine::Session& s, int primeira, int quantas, int porEntrada,
