@@ -67,8 +67,8 @@ private:
             "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
             "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, "
             "CODIGO_EMPRESA) WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < ? - 1) "
-            "SELECT ? + I, ?, ? - (? - I) * 50.0 / ? / 1440.0, ? - (? - I) * 50.0 / ? / 1440.0, 'Envio', 'K' "
-            "|| I, "
+            "SELECT ? + I, ?, ? - (? - I) * 50.0 / ? / 1440.0, ? - (? - I) * 50.0 / ? / 1440.0, "
+            "'Envio', 'K' || I, "
             "CASE WHEN I % 7 = 0 THEN 'Falha na Execução' ELSE 'Executada' END, 'Mensagem ' || I, "
             "CASE WHEN I % 7 = 0 THEN 1 ELSE 0 END, 1 FROM N",
             {quantas, primeira, recurso, quando, quantas, quantas, quando, quantas, quantas});
