@@ -2,6 +2,7 @@
 
 #include "common/U_Funcoes.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_IntegracaoSchema.h"
 #include "platform/app/Error.h"
 #include "platform/db/Field.h"
@@ -547,7 +548,9 @@ void TF_ConsoleIntegracao::B_DetalheClick() {
 }
 
 void TF_ConsoleIntegracao::abreVisualizadorLog() {
-    korva::ui::warning(this, tr("O visualizador de log das integrações ainda não está disponível."));
+    const auto visualizador = korva::framework::makeForm<TF_ConsoleIntegracaoDetalheLog>(
+        this, korva::app::Application::instance().owner());
+    visualizador->exec();
 }
 
 void TF_ConsoleIntegracao::view_RecursoDblClick() {

@@ -166,8 +166,68 @@ QStringList blocoCargaInicial(const QString& procedimento) {
     return bloco(QStringLiteral("  ") + procedimento + QStringLiteral("(:ID, :INICIAL);"));
 }
 
-QStringList blocoResolve(const QString& alvo, qint64 id) {
-    return bloco(QStringLiteral("  ") + alvo + QStringLiteral("_RESOLVE(%1);").arg(id));
+QStringList blocoResolve(const QString& procedimento, qint64 id) {
+    return {QStringLiteral("BEGIN    "),
+            QStringLiteral("  ") + procedimento + QStringLiteral("(%1); ").arg(id),
+            QStringLiteral("END;     ")};
+}
+
+QStringList selectLog() {
+    return {
+        QStringLiteral(
+            "SELECT L.ID_INTEGRACAO_LOG, L.ID_INTEGRACAO_RECURSO, L.TIMESTAMP_LOG, L.IDENTIFICADOR,"),
+        QStringLiteral("       L.SITUACAO, L.JSON_ENVIO, L.JSON_RETORNO, L.MENSAGEM_RETORNO,"),
+        QStringLiteral(
+            "       L.RESOLVE_INTEGRACAO, L.ID_RESOLVE_INTEGRACAO, L.INFORMACOES, L.DATA_CRIACAO_LOG,"),
+        QStringLiteral("       L.CODIGO_EMPRESA,"),
+        QStringLiteral("       NVL(L.CHAVE_CARACTER, L.CHAVE) CHAVE,"),
+        QStringLiteral("       0 SELECIONADO,"),
+        QStringLiteral("       R.STORED_PROCEDURE || '_RESOLVE' STORED_PROCEDURE,"),
+        QStringLiteral("       R.NOME_RECURSO, R.GRAVAR_LOG_SUBITEM,"),
+        QStringLiteral("       A.NOME"),
+        QStringLiteral("  FROM KORVA_MAT.INTEGRACAO_LOG L"),
+        QStringLiteral(
+            "  JOIN KORVA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral("  JOIN KORVA_MAT.INTEGRACAO_API A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API"),
+        QStringLiteral(" WHERE L.ID_INTEGRACAO_RECURSO = :id_integracao_recurso"),
+        QStringLiteral("   AND L.DATA_CRIACAO_LOG BETWEEN :data_ini AND :data_fim"),
+        QStringLiteral(" ORDER BY L.ID_INTEGRACAO_LOG DESC"),
+    };
+}
+
+QStringList selectLogItens() {
+    return {
+        QStringLiteral("SELECT I.*,"),
+        QStringLiteral("       0 SELECIONADO,"),
+        QStringLiteral("       R.STORED_PROCEDURE || '_RESOLVE' STORED_PROCEDURE"),
+        QStringLiteral("  FROM KORVA_MAT.INTEGRACAO_LOG L"),
+        QStringLiteral("  JOIN KORVA_MAT.INTEGRACAO_LOG_ITEM I ON I.ID_INTEGRACAO_LOG = L.ID_INTEGRACAO_LOG"),
+        QStringLiteral(
+            "  JOIN KORVA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral(" WHERE L.ID_INTEGRACAO_RECURSO = :id_integracao_recurso"),
+        QStringLiteral("   AND L.DATA_CRIACAO_LOG BETWEEN :data_ini AND :data_fim"),
+        QStringLiteral(" ORDER BY I.ID_INTEGRACAO_LOG_ITEM"),
+    };
+}
+
+QStringList selectDatas() {
+    return {
+        QStringLiteral("SELECT TRUNC(SYSDATE) HOJE,"),
+        QStringLiteral("       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,"),
+        QStringLiteral("       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,"),
+        QStringLiteral("       TRUNC(SYSDATE - 1) ONTEM,"),
+        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE, 7)) - 6 ESTA_SEMANA_INICIAL,"),
+        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE, 7)) ESTA_SEMANA_FINAL,"),
+        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-7, 7)) - 6 SEMANA_PASSADA_INICIAL,"),
+        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-7, 7)) SEMANA_PASSADA_FINAL,"),
+        QStringLiteral("       TRUNC(SYSDATE, 'MM') ESTE_MES_INICIAL,"),
+        QStringLiteral("       TRUNC(LAST_DAY(SYSDATE)) ESTE_MES_FINAL,"),
+        QStringLiteral("       TRUNC(ADD_MONTHS(SYSDATE,-1), 'MM') MES_PASSADO_INICIAL,"),
+        QStringLiteral("       TRUNC(LAST_DAY(ADD_MONTHS(SYSDATE, - 1))) MES_PASSADO_FINAL,"),
+        QStringLiteral("       TO_CHAR(SYSDATE - INTERVAL '1' HOUR, 'HH24:MI') HORARIO_INICIAL,"),
+        QStringLiteral("       TO_CHAR(SYSDATE + INTERVAL '1' HOUR, 'HH24:MI') HORARIO_FINAL"),
+        QStringLiteral("  FROM DUAL"),
+    };
 }
 
 QString procedimentoCargaInicial(const QString& alvo) {

@@ -63,8 +63,20 @@ QStringList blocoExecutaJob(qint64 job);
 QStringList blocoExecutar(const QString& alvo);
 /// Calls `procedimento` with the resource (:ID, number) and the initial-load flag (:INICIAL, text 'S').
 QStringList blocoCargaInicial(const QString& procedimento);
-/// Calls the resolve procedure of a target (target + "_RESOLVE") for one log entry or item.
-QStringList blocoResolve(const QString& alvo, qint64 id);
+/// Calls a resolve procedure (a target followed by "_RESOLVE") for one log entry or item, the id
+/// written as digits.
+QStringList blocoResolve(const QString& procedimento, qint64 id);
+
+/// The log entries of resource :id_integracao_recurso created between :data_ini and :data_fim (both
+/// included), newest first, with the key shown, a selection flag SELECIONADO of 0, the resolve
+/// procedure's name as STORED_PROCEDURE and the resource's and API's names.
+QStringList selectLog();
+/// The items of the entries selectLog lists (same parameters), each with SELECIONADO 0 and the resolve
+/// procedure of its entry's resource. Items of other resources and periods are never read.
+QStringList selectLogItens();
+/// One row of period bounds on the server clock: today, yesterday, this and last week and month, and
+/// the hour around now as date-times and as hh:mm texts.
+QStringList selectDatas();
 
 /// The procedure a target names: its text before the first "(" (empty when it has none).
 QString procedimentoCargaInicial(const QString& alvo);

@@ -289,10 +289,6 @@
         <source>. Deseja realmente enviar todos os dados novamente?</source>
         <translation>. Do you really want to send all the data again?</translation>
     </message>
-    <message>
-        <source>O visualizador de log das integrações ainda não está disponível.</source>
-        <translation>The integration log viewer is not available yet.</translation>
-    </message>
 </context>
 <context>
     <name>TF_ConsoleIntegracaoDetalhe</name>
@@ -636,6 +632,169 @@
     <message>
         <source>Total:</source>
         <translation>Total:</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ConsoleIntegracaoDetalheLog</name>
+    <message>
+        <source>Console de Integração - LOG</source>
+        <translation>Integration Console - LOG</translation>
+    </message>
+    <message>
+        <source>E&amp;xecutar</source>
+        <translation>E&amp;xecute</translation>
+    </message>
+    <message>
+        <source>Executa a rotina de integração dos registros selecionados</source>
+        <translation>Runs the integration routine of the selected records</translation>
+    </message>
+    <message>
+        <source>&amp;Localiza</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Finds a record</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
+        <source>&amp;Período</source>
+        <translation>&amp;Period</translation>
+    </message>
+    <message>
+        <source>Hoje</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Ontem</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>Esta Semana</source>
+        <translation>This Week</translation>
+    </message>
+    <message>
+        <source>Semana Anterior</source>
+        <translation>Last Week</translation>
+    </message>
+    <message>
+        <source>Mês Atual</source>
+        <translation>This Month</translation>
+    </message>
+    <message>
+        <source>Mês Anterior</source>
+        <translation>Last Month</translation>
+    </message>
+    <message>
+        <source>Personalizado</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>Horario</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>to</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Unselect All</translation>
+    </message>
+    <message>
+        <source>Integração com erro</source>
+        <translation>Integration with error</translation>
+    </message>
+    <message>
+        <source>Integração ajustada pelo Resolve</source>
+        <translation>Integration adjusted by Resolve</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Data/Hora do envio</source>
+        <translation>Sent Date/Time</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Company</translation>
+    </message>
+    <message>
+        <source>Identificador</source>
+        <translation>Identifier</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Key</translation>
+    </message>
+    <message>
+        <source>Arquivo (Enviado)</source>
+        <translation>File (Sent)</translation>
+    </message>
+    <message>
+        <source>Arquivo (Retorno)</source>
+        <translation>File (Returned)</translation>
+    </message>
+    <message>
+        <source>Id Resolve</source>
+        <translation>Resolve Id</translation>
+    </message>
+    <message>
+        <source>Mensagem Retorno</source>
+        <translation>Return Message</translation>
+    </message>
+    <message>
+        <source>Informações Adicionais</source>
+        <translation>Additional Information</translation>
+    </message>
+    <message>
+        <source>Arquivo Enviado</source>
+        <translation>File Sent</translation>
+    </message>
+    <message>
+        <source>Arquivo Retorno</source>
+        <translation>File Returned</translation>
+    </message>
+    <message>
+        <source>É necessário informar a Data Inicial.</source>
+        <translation>The Start Date must be entered.</translation>
+    </message>
+    <message>
+        <source>É necessário informar a Data Final.</source>
+        <translation>The End Date must be entered.</translation>
+    </message>
+    <message>
+        <source>A Data Final deve ser maior ou igual a Data Inicial.</source>
+        <translation>The End Date must be on or after the Start Date.</translation>
+    </message>
+    <message>
+        <source>É necessário selecionar ao menos um registro para execução.</source>
+        <translation>At least one record must be selected to execute.</translation>
+    </message>
+    <message>
+        <source>Execução das integrações concluida.</source>
+        <translation>Integrations run completed.</translation>
     </message>
 </context>
 </TS>

@@ -289,10 +289,6 @@
         <source>. Deseja realmente enviar todos os dados novamente?</source>
         <translation>. ¿Desea realmente enviar todos los datos nuevamente?</translation>
     </message>
-    <message>
-        <source>O visualizador de log das integrações ainda não está disponível.</source>
-        <translation>El visor de log de las integraciones aún no está disponible.</translation>
-    </message>
 </context>
 <context>
     <name>TF_ConsoleIntegracaoDetalhe</name>
@@ -636,6 +632,169 @@
     <message>
         <source>Total:</source>
         <translation>Total:</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ConsoleIntegracaoDetalheLog</name>
+    <message>
+        <source>Console de Integração - LOG</source>
+        <translation>Consola de Integración - LOG</translation>
+    </message>
+    <message>
+        <source>E&amp;xecutar</source>
+        <translation>E&amp;jecutar</translation>
+    </message>
+    <message>
+        <source>Executa a rotina de integração dos registros selecionados</source>
+        <translation>Ejecuta la rutina de integración de los registros seleccionados</translation>
+    </message>
+    <message>
+        <source>&amp;Localiza</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Busca un registro</translation>
+    </message>
+    <message>
+        <source>&amp;Sair</source>
+        <translation>&amp;Salir</translation>
+    </message>
+    <message>
+        <source>Fechar a tela</source>
+        <translation>Cerrar la pantalla</translation>
+    </message>
+    <message>
+        <source>&amp;Período</source>
+        <translation>&amp;Período</translation>
+    </message>
+    <message>
+        <source>Hoje</source>
+        <translation>Hoy</translation>
+    </message>
+    <message>
+        <source>Ontem</source>
+        <translation>Ayer</translation>
+    </message>
+    <message>
+        <source>Esta Semana</source>
+        <translation>Esta Semana</translation>
+    </message>
+    <message>
+        <source>Semana Anterior</source>
+        <translation>Semana Anterior</translation>
+    </message>
+    <message>
+        <source>Mês Atual</source>
+        <translation>Mes Actual</translation>
+    </message>
+    <message>
+        <source>Mês Anterior</source>
+        <translation>Mes Anterior</translation>
+    </message>
+    <message>
+        <source>Personalizado</source>
+        <translation>Personalizado</translation>
+    </message>
+    <message>
+        <source>Horario</source>
+        <translation>Horario</translation>
+    </message>
+    <message>
+        <source>a</source>
+        <translation>a</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Fecha</translation>
+    </message>
+    <message>
+        <source>Selecionar Todos</source>
+        <translation>Seleccionar Todos</translation>
+    </message>
+    <message>
+        <source>Desmarcar Todos</source>
+        <translation>Desmarcar Todos</translation>
+    </message>
+    <message>
+        <source>Integração com erro</source>
+        <translation>Integración con error</translation>
+    </message>
+    <message>
+        <source>Integração ajustada pelo Resolve</source>
+        <translation>Integración ajustada por el Resolve</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Situação</source>
+        <translation>Situación</translation>
+    </message>
+    <message>
+        <source>Data/Hora do envio</source>
+        <translation>Fecha/Hora del envío</translation>
+    </message>
+    <message>
+        <source>Empresa</source>
+        <translation>Empresa</translation>
+    </message>
+    <message>
+        <source>Identificador</source>
+        <translation>Identificador</translation>
+    </message>
+    <message>
+        <source>Chave</source>
+        <translation>Clave</translation>
+    </message>
+    <message>
+        <source>Arquivo (Enviado)</source>
+        <translation>Archivo (Enviado)</translation>
+    </message>
+    <message>
+        <source>Arquivo (Retorno)</source>
+        <translation>Archivo (Retorno)</translation>
+    </message>
+    <message>
+        <source>Id Resolve</source>
+        <translation>Id Resolve</translation>
+    </message>
+    <message>
+        <source>Mensagem Retorno</source>
+        <translation>Mensaje Retorno</translation>
+    </message>
+    <message>
+        <source>Informações Adicionais</source>
+        <translation>Informaciones Adicionales</translation>
+    </message>
+    <message>
+        <source>Arquivo Enviado</source>
+        <translation>Archivo Enviado</translation>
+    </message>
+    <message>
+        <source>Arquivo Retorno</source>
+        <translation>Archivo Retorno</translation>
+    </message>
+    <message>
+        <source>É necessário informar a Data Inicial.</source>
+        <translation>Es necesario informar la Fecha Inicial.</translation>
+    </message>
+    <message>
+        <source>É necessário informar a Data Final.</source>
+        <translation>Es necesario informar la Fecha Final.</translation>
+    </message>
+    <message>
+        <source>A Data Final deve ser maior ou igual a Data Inicial.</source>
+        <translation>La Fecha Final debe ser mayor o igual a la Fecha Inicial.</translation>
+    </message>
+    <message>
+        <source>É necessário selecionar ao menos um registro para execução.</source>
+        <translation>Es necesario seleccionar al menos un registro para ejecución.</translation>
+    </message>
+    <message>
+        <source>Execução das integrações concluida.</source>
+        <translation>Ejecución de las integraciones concluida.</translation>
     </message>
 </context>
 </TS>

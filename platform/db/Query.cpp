@@ -747,6 +747,25 @@ void Query::post() {
     d->fire(afterPost);
 }
 
+void Query::setFieldValues(const std::vector<int>& rows, int fieldIndex, const QVariant& value) {
+    d->requireActive();
+    if (!d->cached)
+        throw DatabaseError(QStringLiteral("%1: setFieldValues needs cached updates").arg(objectName()));
+    d->checkBrowseMode();
+    const QVariant converted = convertForField(field(fieldIndex).dataType(), value);
+    d->ensureBaseline();
+    for (const int row : rows) {
+        quint32& s = d->rows.at(size_t(row));
+        if (!d->changeOf.contains(s)) { // the first change of the row: a private copy, as a post makes
+            const quint32 copy = d->store.copyRow(s);
+            d->addChange(UpdateStatus::Modified, s, copy);
+            s = copy;
+        }
+        d->store.setValue(s, fieldIndex, converted);
+    }
+    d->notifyDataSet();
+}
+
 void Query::cancel() {
     if (!d->editing())
         return;

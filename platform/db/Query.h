@@ -138,6 +138,10 @@ public:
     void remove();
     /// A field of the record under edit was assigned.
     bool modified() const;
+    /// Assigns `value` to one field of many rows (0-based) as editing, assigning and posting each
+    /// would, without moving the current record and with one notification of the data sources at
+    /// the end; the edit and post events do not run. Cached updates only (throws otherwise).
+    void setFieldValues(const std::vector<int>& rows, int fieldIndex, const QVariant& value);
 
     // --- cached updates
     bool cachedUpdates() const;

@@ -484,6 +484,27 @@ void RowStore::setRow(quint32 row, const QVariantList& values) {
         setCell(m_columns[c], row, values.value(c));
 }
 
+// Stored texts are never rewritten in place (a new value takes a new heap entry), so copies may share them.
+quint32 RowStore::copyRow(quint32 row) {
+    for (int c = 0; c < columnCount(); ++c) {
+        Column& column = m_columns[size_t(c)];
+        if (column.kind == StoreKind::Variant) {
+            const QVariant value = column.variants[row];
+            column.variants.push_back(value);
+            continue;
+        }
+        const bool null = isNull(row, c);
+        const quint64 cell = column.cells[row];
+        column.cells.push_back(cell);
+        setNull(column, m_rows, null);
+    }
+    return m_rows++;
+}
+
+void RowStore::setValue(quint32 row, int column, const QVariant& value) {
+    setCell(m_columns[size_t(column)], row, value);
+}
+
 QVariant RowStore::decode(const Column& column, quint64 cell) const {
     switch (column.kind) {
     case StoreKind::Float:

@@ -150,6 +150,10 @@ public:
     /// Appends a whole row; returns its index.
     quint32 appendRow(const QVariantList& values);
     void setRow(quint32 row, const QVariantList& values);
+    /// Appends a copy of a row without decoding it (texts and blobs shared); returns its index.
+    quint32 copyRow(quint32 row);
+    /// Rewrites one cell of a row.
+    void setValue(quint32 row, int column, const QVariant& value);
 
     QVariant value(quint32 row, int column) const;
     bool isNull(quint32 row, int column) const;

@@ -1,12 +1,29 @@
 #include "platform/ui/MasterDetailGrid.h"
 
+#include <QVBoxLayout>
+
 namespace korva::ui {
+namespace {
+
+QWidget* level(QSplitter* grid, const QString& name, GridView* view) {
+    auto* container = new QWidget(grid);
+    container->setObjectName(name);
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    grid->addWidget(container);
+    return container;
+}
+
+} // namespace
 
 MasterDetailGrid::MasterDetailGrid(QWidget* parent)
-    : QSplitter(Qt::Vertical, parent), m_master(new GridView(this)), m_detail(new GridView(this)) {
+    : QSplitter(Qt::Vertical, parent), m_master(new GridView), m_detail(new GridView) {
     m_master->setObjectName(QStringLiteral("master"));
     m_detail->setObjectName(QStringLiteral("detail"));
-    m_detail->hide();
+    m_masterLevel = level(this, QStringLiteral("masterLevel"), m_master);
+    m_detailLevel = level(this, QStringLiteral("detailLevel"), m_detail);
+    m_detailLevel->hide();
     setChildrenCollapsible(false);
     connect(m_master->gridModel(), &GridModel::rowsRebuilt, this, &MasterDetailGrid::refreshDetail);
     connect(m_master->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -22,11 +39,11 @@ void MasterDetailGrid::setLink(const QString& masterField, const QString& detail
 }
 
 void MasterDetailGrid::setDetailVisible(bool visible) {
-    m_detail->setVisible(visible);
+    m_detailLevel->setVisible(visible);
 }
 
 bool MasterDetailGrid::detailVisible() const {
-    return !m_detail->isHidden();
+    return !m_detailLevel->isHidden();
 }
 
 QVariant MasterDetailGrid::masterKey(int masterRow) const {

@@ -1,5 +1,7 @@
 #include "platform/ui/ToolBar.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -85,6 +87,22 @@ void ToolBar::addWidget(QWidget* widget) {
 void ToolBar::moveTo(QWidget* item, int index) {
     m_layout->removeWidget(item);
     m_layout->insertWidget(std::min(index, m_layout->count() - 1), item);
+}
+
+void ToolBar::arrange(const std::vector<std::pair<QWidget*, int>>& itemsAtX) {
+    // Gaps of an earlier arrangement go; the closing stretch stays.
+    for (int i = m_layout->count() - 2; i >= 0; --i)
+        if (m_layout->itemAt(i)->spacerItem())
+            delete m_layout->takeAt(i);
+    int index = 0;
+    int x = 0;
+    for (const auto& [item, left] : itemsAtX) {
+        m_layout->removeWidget(item);
+        if (left > x)
+            m_layout->insertSpacing(index++, left - x);
+        m_layout->insertWidget(index++, item);
+        x = std::max(x, left) + item->minimumWidth();
+    }
 }
 
 ToolBarFrame::ToolBarFrame(QWidget* parent, const ButtonStyle& style) : QFrame(parent) {

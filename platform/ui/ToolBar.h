@@ -13,6 +13,9 @@
 #include <QFrame>
 #include <QToolButton>
 
+#include <utility>
+#include <vector>
+
 class QHBoxLayout;
 
 namespace korva::ui {
@@ -58,6 +61,9 @@ public:
     void addWidget(QWidget* widget);
     /// Moves an existing item (button or separator) to position `index` from the left.
     void moveTo(QWidget* item, int index);
+    /// Puts fixed-width items first, in the given order, each starting at its x position in pixels
+    /// (blank space fills the gaps); the other items follow them.
+    void arrange(const std::vector<std::pair<QWidget*, int>>& itemsAtX);
     const ButtonStyle& buttonStyle() const { return m_style; }
     void setButtonStyle(const ButtonStyle& style) { m_style = style; }
 

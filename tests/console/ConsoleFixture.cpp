@@ -2,11 +2,13 @@
 
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "database/SiteProcedures.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "platform/app/Application.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GridView.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QDir>
@@ -142,4 +144,50 @@ bool noEditor(const std::function<void()>& abre, const std::function<void(TF_Con
     });
     abre();
     return abriu;
+}
+
+korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleIntegracao& console,
+                                                                  ConsoleFixture& f) {
+    auto log =
+        korva::framework::makeForm<TF_ConsoleIntegracaoDetalheLog>(&console, Application::instance().owner());
+    log->dataLocal = [&f] { return f.agora().date(); };
+    log->show();
+    return log;
+}
+
+QList<int> entradas(const TF_ConsoleIntegracaoDetalheLog& log) {
+    QList<int> ids;
+    if (!log.Q_Log->active())
+        return ids;
+    const int campo = log.Q_Log->fieldIndex(QStringLiteral("ID_INTEGRACAO_LOG"));
+    for (int row : log.view_log->visibleRows())
+        ids << log.Q_Log->value(row, campo).toInt();
+    return ids;
+}
+
+namespace {
+
+bool marca(korva::ui::GridView* view, const QString& campoId, int id, bool marcado) {
+    korva::db::Query* query = view->query();
+    const int campo = query->fieldIndex(campoId);
+    korva::ui::GridModel* model = view->gridModel();
+    for (int viewRow = 0; viewRow < model->rowCount(); ++viewRow)
+        if (query->value(model->dataRow(viewRow), campo).toInt() == id)
+            return model->setData(model->index(viewRow, model->columnIndex(QStringLiteral("SELECIONADO"))),
+                                  marcado ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
+    return false;
+}
+
+} // namespace
+
+bool marcaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog, bool marcado) {
+    return marca(log.view_log, QStringLiteral("ID_INTEGRACAO_LOG"), idLog, marcado);
+}
+
+bool marcaItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem) {
+    return marca(log.view_log_item, QStringLiteral("ID_INTEGRACAO_LOG_ITEM"), idItem, true);
+}
+
+bool focaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog) {
+    return log.Q_Log->locate(QStringLiteral("ID_INTEGRACAO_LOG"), double(idLog));
 }

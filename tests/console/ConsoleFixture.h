@@ -58,6 +58,7 @@ double segundos(const QDateTime& a, const QDateTime& b);
 
 class TF_ConsoleIntegracao;
 class TF_ConsoleIntegracaoDetalhe;
+class TF_ConsoleIntegracaoDetalheLog;
 
 /// The console shown (not modally) as the host shows it: its FormShow has run.
 korva::framework::FormPtr<TF_ConsoleIntegracao> abreConsole();
@@ -68,3 +69,16 @@ QList<int> recursos(TF_ConsoleIntegracao& console);
 /// Runs `passo` inside the editor that `abre` opens modally; the step must close it. False when no
 /// editor opened.
 bool noEditor(const std::function<void()>& abre, const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo);
+
+/// The log viewer of the console's current resource, shown (not modally) as "&Detalhes" shows it, with
+/// the workstation's date taken from the server clock of `f`: its FormShow has run.
+korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleIntegracao& console,
+                                                                  ConsoleFixture& f);
+/// ID_INTEGRACAO_LOG of the entries the viewer lists, in order.
+QList<int> entradas(const TF_ConsoleIntegracaoDetalheLog& log);
+/// Ticks (or clears) the selection box of the entry as the user does; false when it is not shown.
+bool marcaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog, bool marcado = true);
+/// Ticks the selection box of an item of the current entry; false when it is not shown.
+bool marcaItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem);
+/// Makes the entry the current row of the list (its items show beneath it).
+bool focaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog);

@@ -5,6 +5,7 @@
 
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalhe.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
 #include "console/U_IntegracaoSchema.h"
 #include "platform/app/LanguageDispatcher.h"
 #include "platform/db/Field.h"
@@ -104,7 +105,7 @@ private slots:
     void iniciarJob();
     void cargaInicial_data();
     void cargaInicial();
-    void detalhesAvisaERele();
+    void detalhesAbreOLogERele();
     void traducao();
 };
 
@@ -723,21 +724,35 @@ void TestConsoleIntegracao::cargaInicial() {
     QCOMPARE(campo(*console, "ID_INTEGRACAO_RECURSO").asInteger(), 7);
 }
 
-void TestConsoleIntegracao::detalhesAvisaERele() {
+void TestConsoleIntegracao::detalhesAbreOLogERele() {
     {
         ConsoleFixture f;
         auto console = abreConsole();
         QVERIFY(seleciona(*console, 8));
-        f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'NF-e' WHERE ID_INTEGRACAO_RECURSO = 8");
-        {
-            MessageBoxAnswerer respostas(QMessageBox::Ok);
-            console->B_Detalhe->click();
-            QCOMPARE(respostas.count(), 1);
-            QCOMPARE(respostas.box(0).icon, QMessageBox::Warning);
-        }
+        f.exec(
+            "UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET NOME_RECURSO = 'NF-e' WHERE ID_INTEGRACAO_RECURSO = 8");
+        QVariant recursoDoLog;
+        bool listaCongelada = false;
+        korva::test::whenModalOpens([&](QWidget* janela) {
+            auto* log = qobject_cast<TF_ConsoleIntegracaoDetalheLog*>(janela);
+            if (!log)
+                return;
+            recursoDoLog = log->Q_Log->paramByName("id_integracao_recurso").value();
+            listaCongelada = console->MainTable->controlsDisabled();
+            log->B_Sair->click();
+        });
+        console->B_Detalhe->click();
+        QCOMPARE(recursoDoLog.toInt(), 8);
+        QVERIFY(listaCongelada);
+        QVERIFY(f.errors.isEmpty());
         QVERIFY(!console->MainTable->controlsDisabled());
         QCOMPARE(campo(*console, "NOME_RECURSO").asString(), QStringLiteral("NF-e"));
         QVERIFY(console->B_Detalhe->isEnabled());
+        // Released once closed.
+        QVERIFY(korva::app::Application::instance()
+                    .owner()
+                    ->findChildren<TF_ConsoleIntegracaoDetalheLog*>()
+                    .isEmpty());
     }
     ConsoleFixture visitante(QStringLiteral("VISITANTE"));
     auto vazio = abreConsole();

@@ -235,7 +235,7 @@ void TestIntegracaoSchema::resolve() {
     f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
            "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO) VALUES (900, 4, SYSDATE, "
            "SYSDATE, 'Saldo de estoque', 'X', 'Falha na Execução', 1)");
-    const QString erro = f.errorOf(texto(integracao::blocoResolve(alvo, 900)));
+    const QString erro = f.errorOf(texto(integracao::blocoResolve(alvo + "_RESOLVE", 900)));
     QCOMPARE(erro.isEmpty(), resolve);
     const QVariantList entrada =
         f.rows("SELECT RESOLVE_INTEGRACAO, ID_RESOLVE_INTEGRACAO FROM KORVA_MAT.INTEGRACAO_LOG "

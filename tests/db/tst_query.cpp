@@ -357,6 +357,41 @@ private slots:
         QCOMPARE(idsOf(*fx), (QStringList{"3=Carla", "4=Davi", "10=Ana Maria"}));
     }
 
+    // Many rows at once write the same cache a post does: old values, one change per row, apply and cancel.
+    void setFieldValuesPostsIntoTheCache() {
+        auto q = pessoas();
+        q->setRecNo(2);
+        q->edit();
+        q->fieldByName("NOME").setAsString("Bia");
+        q->post();
+        int notified = 0;
+        DataSource source(q.get());
+        connect(&source, &DataSource::dataSetChanged, this, [&] { ++notified; });
+        const int nome = q->fieldIndex("NOME");
+        q->setFieldValues({0, 1}, nome, "Zé");
+        q->setFieldValues({0}, nome, "Zeca");
+        QCOMPARE(notified, 2);
+        QCOMPARE(q->recNo(), 2);
+        QCOMPARE(idsOf(*q), (QStringList{"1=Zeca", "2=Zé", "3=Carla"}));
+        QCOMPARE(q->fieldByName("NOME").oldValue(), QVariant("Bruno"));
+        QCOMPARE(q->rowStatus(0), UpdateStatus::Modified);
+        QCOMPARE(q->rowStatus(2), UpdateStatus::Unmodified);
+        QCOMPARE(q->fieldByName("SALDO").asFloat(), 0.0); // the other fields of a row are kept
+        q->first();
+        QCOMPARE(q->fieldByName("NASC").asDateTime(), QDateTime(QDate(2024, 1, 15), QTime(8, 30)));
+        QCOMPARE(q->fieldByName("SALDO").asFloat(), 10.5);
+
+        fx->db.startTransaction();
+        q->applyUpdates();
+        fx->db.commit();
+        QCOMPARE(idsOf(*fx), (QStringList{"1=Zeca", "2=Zé", "3=Carla"}));
+        q->cancelUpdates();
+        QCOMPARE(idsOf(*q), (QStringList{"1=Ana", "2=Bruno", "3=Carla"}));
+
+        auto direto = pessoas(false);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, direto->setFieldValues({0}, nome, "X"));
+    }
+
     void failedApplyIsRolledBack() {
         auto q = pessoas();
         q->edit();

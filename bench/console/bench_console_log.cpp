@@ -1,0 +1,181 @@
+// The integration log viewer over large logs, on the demo database with the server clock at noon.
+//
+// BM_AbreSubItens: the viewer opened on the per-item resource 8 with 1,000 entries (2 items each) in
+// the opening hour, while the database holds (argument 1) or not (argument 0) a million items of
+// entries of other periods and resources. The two times should stay close: the viewer reads only the
+// items of the entries it lists.
+// BM_SelecionarTodos / BM_ContaSelecionados: "Selecionar Todos" (which searches again first) and the
+// count of selected rows over 100,000 entries listed; BM_Localiza is the search alone, for comparison.
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+
+#include "database/DatabaseFolder.h"
+#include "platform/app/Application.h"
+#include "platform/db/Database.h"
+#include "platform/db/FieldType.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QDateTime MeioDia(QDate::currentDate(), QTime(12, 0));
+
+enum class Conteudo { SubItens, SubItensEUmMilhao, CemMil };
+
+// A demo database whose log holds the rows of `conteudo`, generated in a few statements.
+class Banco {
+public:
+    explicit Banco(Conteudo conteudo) {
+        korva::engine::createDatabase(m_dir.path(), true, true);
+        m_connection = std::make_unique<korva::engine::Connection>(m_dir.path(), QStringLiteral("ADMIN"));
+        auto& s = m_connection->session();
+        korva::engine::setClockOffset(m_connection->db(),
+                                      QDateTime::currentDateTime().msecsTo(MeioDia) / 60000.0);
+        const double meioDia = korva::db::daysFromDateTime(MeioDia);
+        if (conteudo == Conteudo::CemMil) {
+            s.exec(
+                "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
+                "NOME_RECURSO, FORMA_CONSUMO, METODO, STORED_PROCEDURE, GRAVAR_LOG_SUBITEM) VALUES (20, 2, "
+                "'Bench', 'P', 'D', 'KORVA_MAT.PRC_BENCH', 0)");
+            entradas(s, 200001, 100000, 20, meioDia);
+            return;
+        }
+        entradas(s, 100001, 1000, 8, meioDia);
+        itens(s, 100001, 1000, 2, 100001);
+        if (conteudo == Conteudo::SubItensEUmMilhao) {
+            // Half of them under entries of the same resource a month ago, half under another resource's.
+            entradas(s, 300001, 5000, 8, meioDia - 30);
+            entradas(s, 400001, 5000, 4, meioDia);
+            itens(s, 300001, 5000, 100, 200001);
+            itens(s, 400001, 5000, 100, 700001);
+        }
+    }
+    QSqlDatabase& db() { return m_connection->db(); }
+
+private:
+    // `quantas` entries from id `primeira`, spread over the 50 minutes before `quando` in the order of their
+    // ids, as a log is written.
+    static void entradas(korva::engine::Session& s, int primeira, int quantas, int recurso, double quando) {
+        s.exec(
+            "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+            "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, "
+            "CODIGO_EMPRESA) WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < ? - 1) "
+            "SELECT ? + I, ?, ? - (? - I) * 50.0 / ? / 1440.0, ? - (? - I) * 50.0 / ? / 1440.0, "
+            "'Envio', 'K' || I, "
+            "CASE WHEN I % 7 = 0 THEN 'Falha na Execução' ELSE 'Executada' END, 'Mensagem ' || I, "
+            "CASE WHEN I % 7 = 0 THEN 1 ELSE 0 END, 1 FROM N",
+            {quantas, primeira, recurso, quando, quantas, quantas, quando, quantas, quantas});
+    }
+    // `porEntrada` items under each of `quantas` entries from id `primeira`, ids from `primeiroItem`.
+    static void itens(korva::engine::Session& s, int primeira, int quantas, int porEntrada,
+                      int primeiroItem) {
+        s.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG_ITEM (ID_INTEGRACAO_LOG_ITEM, ID_INTEGRACAO_LOG, CHAVE, "
+               "SITUACAO, ARQUIVO_ENVIO, ARQUIVO_RETORNO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO) "
+               "WITH RECURSIVE N(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM N WHERE I < ? - 1) "
+               "SELECT ? + I, ? + I / ?, 'Item ' || I, 'Executada', '<item/>', '<ret/>', 'Success', 0 FROM N",
+               {quantas * porEntrada, primeiroItem, primeira, porEntrada});
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<korva::engine::Connection> m_connection;
+};
+
+std::map<Conteudo, std::unique_ptr<Banco>>& bancos() {
+    static std::map<Conteudo, std::unique_ptr<Banco>> todos;
+    return todos;
+}
+
+korva::db::Database& dataBase() {
+    static korva::db::Database database(QStringLiteral("Data_Base"));
+    return database;
+}
+
+// Attaches "Data_Base" to the database of that content (built once) and opens the console on `recurso`.
+korva::framework::FormPtr<TF_ConsoleIntegracao> console(Conteudo conteudo, int recurso) {
+    auto& banco = bancos()[conteudo];
+    if (!banco)
+        banco = std::make_unique<Banco>(conteudo);
+    dataBase().detach();
+    dataBase().attach(&banco->db());
+    auto janela = korva::framework::makeForm<TF_ConsoleIntegracao>();
+    janela->show();
+    if (!janela->MainTable->locate(QStringLiteral("ID_INTEGRACAO_RECURSO"), double(recurso)))
+        qFatal("resource %d not listed", recurso);
+    return janela;
+}
+
+korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleIntegracao& janela) {
+    auto log = korva::framework::makeForm<TF_ConsoleIntegracaoDetalheLog>(&janela);
+    log->dataLocal = [] { return MeioDia.date(); };
+    log->show();
+    return log;
+}
+
+void BM_AbreSubItens(benchmark::State& state) {
+    auto janela = console(state.range(0) ? Conteudo::SubItensEUmMilhao : Conteudo::SubItens, 8);
+    for (auto _ : state) {
+        auto log = abreLog(*janela);
+        if (!log->modoSubItem() || log->Q_Log->rowCount() != 1000 || log->Q_Log_Item->rowCount() != 2000)
+            state.SkipWithError("not the 1,000 entries and 2,000 items expected");
+        state.PauseTiming();
+        log.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Localiza(benchmark::State& state) {
+    auto janela = console(Conteudo::CemMil, 20);
+    auto log = abreLog(*janela);
+    for (auto _ : state)
+        log->B_LocalizaClick();
+    if (log->Q_Log->rowCount() != 100000)
+        state.SkipWithError("not the 100,000 entries expected");
+}
+
+void BM_SelecionarTodos(benchmark::State& state) {
+    auto janela = console(Conteudo::CemMil, 20);
+    auto log = abreLog(*janela);
+    for (auto _ : state)
+        log->b_SelecionarTodosClick();
+    if (log->ContaSelecionados() != 100000)
+        state.SkipWithError("not every entry selected");
+}
+
+void BM_ContaSelecionados(benchmark::State& state) {
+    auto janela = console(Conteudo::CemMil, 20);
+    auto log = abreLog(*janela);
+    log->b_SelecionarTodosClick();
+    int total = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(total = log->ContaSelecionados());
+    if (total != 100000)
+        state.SkipWithError("not every entry counted");
+}
+
+} // namespace
+
+BENCHMARK(BM_AbreSubItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Localiza)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SelecionarTodos)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ContaSelecionados)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    korva::engine::registerDriver();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The library's windows and connections go while the application still exists.
+    dataBase().detach();
+    bancos().clear();
+    korva::app::Application::destroy();
+    return 0;
+}

@@ -1,0 +1,658 @@
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+
+#include "cloudapi/U_TessivarAPI.h"
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_IntegracaoSchema.h"
+#include "platform/app/Error.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/FormatSettings.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MasterDetailGrid.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Style.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+using korva::db::FieldType;
+using korva::db::FormatSettings;
+using korva::db::Query;
+using korva::ui::GridColumn;
+namespace integracao = korva::integracao;
+
+const QString DataBase = QStringLiteral("Data_Base");
+const QString IdLog = QStringLiteral("ID_INTEGRACAO_LOG");
+const QString IdItem = QStringLiteral("ID_INTEGRACAO_LOG_ITEM");
+const QString Selecionado = QStringLiteral("SELECIONADO");
+const QString SubItem = QStringLiteral("GRAVAR_LOG_SUBITEM");
+
+// The API whose entries carry the company they belong to.
+const QString ApiComEmpresa = QStringLiteral("TESSIVAR-API");
+
+QColor corErro() {
+    return korva::ui::fromTColor(11448063);
+}
+
+QColor corAjustada() {
+    return korva::ui::fromTColor(9699327);
+}
+
+// Items of combo_periodos, in order.
+enum Periodo { Hoje, Ontem, EstaSemana, SemanaAnterior, MesAtual, MesAnterior, Personalizado };
+const char* const periodos[] = {
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Hoje"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Ontem"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Esta Semana"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Semana Anterior"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Mês Atual"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Mês Anterior"),
+    QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Personalizado"),
+};
+
+// Column captions by field, in the source language; retranslateUi puts them on the columns.
+struct Legenda {
+    const char* campo;
+    const char* texto;
+};
+const Legenda legendasLog[] = {
+    {"ID_INTEGRACAO_LOG", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Id")},
+    {"SITUACAO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Situação")},
+    {"DATA_CRIACAO_LOG", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Data/Hora do envio")},
+    {"CODIGO_EMPRESA", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Empresa")},
+    {"IDENTIFICADOR", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Identificador")},
+    {"CHAVE", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Chave")},
+    {"JSON_ENVIO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Arquivo (Enviado)")},
+    {"JSON_RETORNO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Arquivo (Retorno)")},
+    {"ID_RESOLVE_INTEGRACAO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Id Resolve")},
+    {"MENSAGEM_RETORNO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Mensagem Retorno")},
+    {"INFORMACOES", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Informações Adicionais")},
+};
+const Legenda legendasItem[] = {
+    {"ID_INTEGRACAO_LOG_ITEM", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Id")},
+    {"CHAVE", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Chave")},
+    {"SITUACAO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Situação")},
+    {"ARQUIVO_ENVIO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Arquivo Enviado")},
+    {"ARQUIVO_RETORNO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Arquivo Retorno")},
+    {"MENSAGEM_RETORNO", QT_TRANSLATE_NOOP("TF_ConsoleIntegracaoDetalheLog", "Mensagem Retorno")},
+};
+
+GridColumn texto(const QString& view, const QString& campo, int largura, bool somenteLeitura = true) {
+    GridColumn coluna = GridColumn::text(view + campo, {}, campo, largura);
+    coluna.readOnly = somenteLeitura;
+    return coluna;
+}
+
+GridColumn memo(const QString& view, const QString& campo, int largura, bool somenteLeitura) {
+    GridColumn coluna = GridColumn::memo(view + campo, {}, campo, largura);
+    coluna.readOnly = somenteLeitura;
+    return coluna;
+}
+
+GridColumn oculta(const QString& view, const QString& campo) {
+    GridColumn coluna = GridColumn::text(view + campo, {}, campo, 64);
+    coluna.visible = false;
+    return coluna;
+}
+
+GridColumn selecao(const QString& view, const QVariant& marcado, const QVariant& desmarcado) {
+    GridColumn coluna = GridColumn::checkBox(view + Selecionado, Selecionado);
+    coluna.checkedValue = marcado;
+    coluna.uncheckedValue = desmarcado;
+    return coluna;
+}
+
+QFrame* amostra(QWidget* pai, const char* nome, const QColor& cor) {
+    auto* quadro = new QFrame(pai);
+    quadro->setObjectName(QLatin1String(nome));
+    quadro->setFixedSize(12, 12);
+    quadro->setAutoFillBackground(true);
+    QPalette paleta = quadro->palette();
+    paleta.setColor(QPalette::Window, cor);
+    quadro->setPalette(paleta);
+    return quadro;
+}
+
+QLabel* rotulo(QWidget* pai, const char* nome) {
+    auto* label = new QLabel(pai);
+    label->setObjectName(QLatin1String(nome));
+    return label;
+}
+
+QTimeEdit* caixaHorario(QWidget* pai, const char* nome) {
+    auto* caixa = new QTimeEdit(pai);
+    caixa->setObjectName(QLatin1String(nome));
+    caixa->setDisplayFormat(QStringLiteral("HH") + FormatSettings::timeSeparator() + QStringLiteral("mm"));
+    return caixa;
+}
+
+void retraduz(korva::ui::GridView* view, const Legenda* legendas, std::size_t quantas) {
+    for (std::size_t i = 0; i < quantas; ++i) {
+        const int coluna = view->columnIndex(QLatin1String(legendas[i].campo));
+        view->column(coluna).caption =
+            QCoreApplication::translate("TF_ConsoleIntegracaoDetalheLog", legendas[i].texto);
+    }
+    view->applyColumns();
+}
+
+QDateTime valorData(const Query& datas, const char* campo) {
+    return datas.fieldByName(QLatin1String(campo)).asDateTime();
+}
+
+} // namespace
+
+TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog(TF_ConsoleIntegracao* console, QWidget* parent)
+    : TF_Single_Form5(parent), FConsole(console) {
+    setObjectName(QStringLiteral("F_ConsoleIntegracaoDetalheLog"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
+
+    b_Executar = ToolBar1->addButton(QStringLiteral("b_Executar"), {}, korva::ui::Glyph::Execute);
+    ToolButton1 = ToolBar1->addSeparator(QStringLiteral("ToolButton1"), 8);
+    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), {}, korva::ui::Glyph::Find);
+    ToolButton2 = ToolBar1->addSeparator(QStringLiteral("ToolButton2"), 8);
+    onClick(b_Executar, [this] { b_ExecutarClick(); });
+    onClick(B_Localiza, [this] { B_LocalizaClick(); });
+
+    configuraConsultas();
+    criaPeriodo();
+    criaGrade();
+    criaRodape();
+    formLayout()->addWidget(Panel1);
+    formLayout()->addWidget(grid_log, 1);
+    formLayout()->addWidget(Panel4);
+    resize(900, 600);
+    retranslateUi();
+}
+
+TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() = default;
+
+void TF_ConsoleIntegracaoDetalheLog::configuraConsultas() {
+    Q_Log = new Query(DataBase, this);
+    Q_Log->setObjectName(QStringLiteral("Q_Log"));
+    Q_Log->setCachedUpdates(true);
+    Q_Log->setSql(integracao::selectLog());
+    Q_Log->setFieldDefs({{Selecionado, FieldType::Integer}, {SubItem, FieldType::Integer}});
+    DS_Log = new korva::db::DataSource(Q_Log, this);
+    DS_Log->setObjectName(QStringLiteral("DS_Log"));
+
+    Q_Log_Item = new Query(DataBase, this);
+    Q_Log_Item->setObjectName(QStringLiteral("Q_Log_Item"));
+    Q_Log_Item->setCachedUpdates(true);
+    Q_Log_Item->setSql(integracao::selectLogItens());
+    Q_Log_Item->setFieldDefs({{Selecionado, FieldType::Integer}});
+    DS_Log_Item = new korva::db::DataSource(Q_Log_Item, this);
+    DS_Log_Item->setObjectName(QStringLiteral("DS_Log_Item"));
+
+    Q_Datas = new Query(DataBase, this);
+    Q_Datas->setObjectName(QStringLiteral("Q_Datas"));
+    Q_Datas->setSql(integracao::selectDatas());
+    // Computed dates carry no column type on every engine: they are fixed here.
+    std::vector<korva::db::FieldDef> campos;
+    for (const char* campo :
+         {"HOJE", "HOJE_DATETIME_INICIAL", "HOJE_DATETIME_FINAL", "ONTEM", "ESTA_SEMANA_INICIAL",
+          "ESTA_SEMANA_FINAL", "SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL", "ESTE_MES_INICIAL",
+          "ESTE_MES_FINAL", "MES_PASSADO_INICIAL", "MES_PASSADO_FINAL"})
+        campos.push_back({QLatin1String(campo), FieldType::DateTime});
+    campos.push_back({QStringLiteral("HORARIO_INICIAL"), FieldType::String});
+    campos.push_back({QStringLiteral("HORARIO_FINAL"), FieldType::String});
+    Q_Datas->setFieldDefs(campos);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::criaPeriodo() {
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(84);
+    auto* grade = new QGridLayout(Panel1);
+    grade->setContentsMargins(8, 6, 8, 6);
+    lblPeriodo = rotulo(Panel1, "lblPeriodo");
+    combo_periodos = new QComboBox(Panel1);
+    combo_periodos->setObjectName(QStringLiteral("combo_periodos"));
+    for (const char* periodo : periodos)
+        combo_periodos->addItem(QString::fromUtf8(periodo));
+    combo_periodos->setCurrentIndex(Hoje);
+    lblPeriodo->setBuddy(combo_periodos);
+    connect(combo_periodos, &QComboBox::activated, this,
+            [this] { korva::app::Application::guard([this] { combo_periodosCloseUp(); }); });
+
+    PNLHorario = new QWidget(Panel1);
+    PNLHorario->setObjectName(QStringLiteral("PNLHorario"));
+    auto* horario = new QHBoxLayout(PNLHorario);
+    horario->setContentsMargins(0, 0, 0, 0);
+    lblHorario = rotulo(PNLHorario, "lblHorario");
+    edtHorarioInicial = caixaHorario(PNLHorario, "edtHorarioInicial");
+    lblHorarioA = rotulo(PNLHorario, "lblHorarioA");
+    edtHorarioFinal = caixaHorario(PNLHorario, "edtHorarioFinal");
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblHorario, edtHorarioInicial, lblHorarioA, edtHorarioFinal})
+        horario->addWidget(w);
+    horario->addStretch(1);
+
+    PNLData = new QWidget(Panel1);
+    PNLData->setObjectName(QStringLiteral("PNLData"));
+    auto* data = new QHBoxLayout(PNLData);
+    data->setContentsMargins(0, 0, 0, 0);
+    lblData = rotulo(PNLData, "lblData");
+    edtDataInicial = new korva::ui::DateTimeEdit(PNLData, korva::ui::DateTimeEdit::DateAndTime);
+    edtDataInicial->setObjectName(QStringLiteral("edtDataInicial"));
+    lblDataA = rotulo(PNLData, "lblDataA");
+    edtDataFinal = new korva::ui::DateTimeEdit(PNLData, korva::ui::DateTimeEdit::DateAndTime);
+    edtDataFinal->setObjectName(QStringLiteral("edtDataFinal"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblData, edtDataInicial, lblDataA, edtDataFinal})
+        data->addWidget(w);
+    data->addStretch(1);
+
+    grade->addWidget(lblPeriodo, 0, 0);
+    grade->addWidget(combo_periodos, 0, 1, Qt::AlignLeft);
+    // Both panels take the same place; at most one shows.
+    grade->addWidget(PNLHorario, 1, 0, 1, 3);
+    grade->addWidget(PNLData, 1, 0, 1, 3);
+    grade->setColumnStretch(2, 1);
+    PNLData->hide();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::criaGrade() {
+    grid_log = new korva::ui::MasterDetailGrid(this);
+    grid_log->setObjectName(QStringLiteral("grid_log"));
+    lvl_log = grid_log->masterLevel();
+    lvl_log->setObjectName(QStringLiteral("lvl_log"));
+    lvl_log_item = grid_log->detailLevel();
+    lvl_log_item->setObjectName(QStringLiteral("lvl_log_item"));
+    view_log = grid_log->master();
+    view_log->setObjectName(QStringLiteral("view_log"));
+    view_log_item = grid_log->detail();
+    view_log_item->setObjectName(QStringLiteral("view_log_item"));
+
+    const QString log = QStringLiteral("view_log");
+    view_log->setColumns({
+        selecao(log, QStringLiteral("1"), QStringLiteral("0")),
+        texto(log, IdLog, 67),
+        oculta(log, QStringLiteral("ID_INTEGRACAO_RECURSO")),
+        texto(log, QStringLiteral("SITUACAO"), 188),
+        texto(log, QStringLiteral("DATA_CRIACAO_LOG"), 151),
+        texto(log, QStringLiteral("CODIGO_EMPRESA"), 64),
+        texto(log, QStringLiteral("IDENTIFICADOR"), 184),
+        texto(log, QStringLiteral("CHAVE"), 112),
+        memo(log, QStringLiteral("JSON_ENVIO"), 163, true),
+        memo(log, QStringLiteral("JSON_RETORNO"), 163, true),
+        texto(log, QStringLiteral("ID_RESOLVE_INTEGRACAO"), 82, false),
+        memo(log, QStringLiteral("MENSAGEM_RETORNO"), 330, true),
+        texto(log, QStringLiteral("INFORMACOES"), 330, false),
+        oculta(log, QStringLiteral("RESOLVE_INTEGRACAO")),
+    });
+    view_log->setColumnVisible(view_log->columnIndex(QStringLiteral("CODIGO_EMPRESA")), false);
+    view_log->setColumnFiltering(true);
+    view_log->setCustomDraw([this](const korva::ui::CellContext& cell, korva::ui::CellStyle& style) {
+        view_logCustomDrawCell(cell, style);
+    });
+    view_log->setDataSource(DS_Log);
+
+    const QString item = QStringLiteral("view_log_item");
+    view_log_item->setColumns({
+        selecao(item, 1, 0),
+        texto(item, IdItem, 67),
+        oculta(item, IdLog),
+        texto(item, QStringLiteral("CHAVE"), 112),
+        texto(item, QStringLiteral("SITUACAO"), 188),
+        memo(item, QStringLiteral("ARQUIVO_ENVIO"), 163, false),
+        memo(item, QStringLiteral("ARQUIVO_RETORNO"), 163, false),
+        texto(item, QStringLiteral("MENSAGEM_RETORNO"), 330),
+        oculta(item, QStringLiteral("RESOLVE_INTEGRACAO")),
+    });
+    view_log_item->setColumnFiltering(true);
+    view_log_item->setCustomDraw([this](const korva::ui::CellContext& cell, korva::ui::CellStyle& style) {
+        view_log_itemCustomDrawCell(cell, style);
+    });
+    view_log_item->setDataSource(DS_Log_Item);
+    grid_log->setLink(IdLog, IdLog);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::criaRodape() {
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedHeight(30);
+    auto* linha = new QHBoxLayout(Panel4);
+    linha->setContentsMargins(4, 2, 4, 2);
+    auto botao = [this](const char* nome, korva::ui::Glyph glyph) {
+        auto* b = new korva::ui::ToolButton(Panel4, {{26, 26}, Qt::ToolButtonIconOnly, 16});
+        b->setObjectName(QLatin1String(nome));
+        b->setGlyph(glyph);
+        return b;
+    };
+    b_SelecionarTodos = botao("b_SelecionarTodos", korva::ui::Glyph::SelectAll);
+    b_DesmarcarTodos = botao("b_DesmarcarTodos", korva::ui::Glyph::UnselectAll);
+    onClick(b_SelecionarTodos, [this] { b_SelecionarTodosClick(); });
+    onClick(b_DesmarcarTodos, [this] { b_DesmarcarTodosClick(); });
+    pnIntegracaoErro = amostra(Panel4, "pnIntegracaoErro", corErro());
+    lblIntegracaoErro = rotulo(Panel4, "lblIntegracaoErro");
+    pnIntegracaoAjustada = amostra(Panel4, "pnIntegracaoAjustada", corAjustada());
+    lblIntegracaoAjustada = rotulo(Panel4, "lblIntegracaoAjustada");
+    linha->addWidget(b_SelecionarTodos);
+    linha->addWidget(b_DesmarcarTodos);
+    linha->addSpacing(12);
+    linha->addWidget(pnIntegracaoErro);
+    linha->addWidget(lblIntegracaoErro);
+    linha->addSpacing(12);
+    linha->addWidget(pnIntegracaoAjustada);
+    linha->addWidget(lblIntegracaoAjustada);
+    linha->addStretch(1);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::retranslateUi() {
+    TF_Single_Form5::retranslateUi();
+    setWindowTitle(tr("Console de Integração - LOG"));
+    b_Executar->setText(tr("E&xecutar"));
+    b_Executar->setToolTip(tr("Executa a rotina de integração dos registros selecionados"));
+    B_Localiza->setText(tr("&Localiza"));
+    B_Localiza->setToolTip(tr("Localiza um registro"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
+    lblPeriodo->setText(tr("&Período"));
+    for (int i = 0; i < int(std::size(periodos)); ++i)
+        combo_periodos->setItemText(i, tr(periodos[i]));
+    lblHorario->setText(tr("Horario"));
+    lblHorarioA->setText(tr("a"));
+    lblData->setText(tr("Data"));
+    lblDataA->setText(tr("a"));
+    b_SelecionarTodos->setToolTip(tr("Selecionar Todos"));
+    b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
+    lblIntegracaoErro->setText(tr("Integração com erro"));
+    lblIntegracaoAjustada->setText(tr("Integração ajustada pelo Resolve"));
+    retraduz(view_log, legendasLog, std::size(legendasLog));
+    retraduz(view_log_item, legendasItem, std::size(legendasItem));
+}
+
+// ================================================================ creation, showing, destruction
+
+void TF_ConsoleIntegracaoDetalheLog::FormCreate() {
+    TF_Single_Form5::FormCreate();
+    // Maximised first: a client that cannot be made (its error goes to the error window) leaves the
+    // viewer usable, re-executing through the resolve procedures only.
+    korva::ui::showMaximized(this);
+    tessivarAPI = std::make_unique<tTessivarApi>(korva::db::Database::byName(DataBase));
+}
+
+void TF_ConsoleIntegracaoDetalheLog::FormDestroy() {
+    TF_Single_Form5::FormDestroy();
+    tessivarAPI.reset();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::arrumaBarra() {
+    Panel_Separator_1->setFixedWidth(5);
+    ToolBar1->arrange({{Panel_Separator_1, 0},
+                       {b_Executar, 5},
+                       {ToolButton1, 74},
+                       {B_Localiza, 82},
+                       {ToolButton2, 147},
+                       {B_Sair, 155}});
+}
+
+void TF_ConsoleIntegracaoDetalheLog::FormShow() {
+    TF_Single_Form5::FormShow();
+    arrumaBarra();
+    Q_Datas->close();
+    Q_Datas->open();
+    edtDataInicial->setDateTime(valorData(*Q_Datas, "HOJE"));
+    edtDataFinal->setDateTime(valorData(*Q_Datas, "HOJE"));
+    edtHorarioInicial->setTime(QTime::fromString(
+        Q_Datas->fieldByName(QStringLiteral("HORARIO_INICIAL")).asString(), QStringLiteral("HH:mm")));
+    edtHorarioFinal->setTime(QTime::fromString(
+        Q_Datas->fieldByName(QStringLiteral("HORARIO_FINAL")).asString(), QStringLiteral("HH:mm")));
+    mostraPainel(true, false);
+    // The search enters the item display itself when the resource logs per item.
+    B_LocalizaClick();
+    view_log->setFocus();
+    const QString api =
+        FConsole ? FConsole->MainTable->fieldByName(QStringLiteral("NOME_API")).asString() : QString();
+    view_log->setColumnVisible(view_log->columnIndex(QStringLiteral("CODIGO_EMPRESA")), api == ApiComEmpresa);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::mostraPainel(bool horario, bool data) {
+    PNLHorario->setVisible(horario);
+    PNLData->setVisible(data);
+}
+
+// ================================================================ periods and searching
+
+void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
+    const QDateTime hoje = valorData(*Q_Datas, "HOJE");
+    // A period whose last day is still to come ends today.
+    auto ateHoje = [&](const char* campo) { return std::min(valorData(*Q_Datas, campo), hoje); };
+    auto define = [this](const QDateTime& inicio, const QDateTime& fim, bool horario, bool data) {
+        edtDataInicial->setDateTime(inicio);
+        edtDataFinal->setDateTime(fim);
+        mostraPainel(horario, data);
+    };
+    switch (combo_periodos->currentIndex()) {
+    case Hoje:
+        define(hoje, hoje, true, false);
+        break;
+    case Ontem:
+        define(valorData(*Q_Datas, "ONTEM"), valorData(*Q_Datas, "ONTEM"), true, false);
+        break;
+    case EstaSemana:
+        define(valorData(*Q_Datas, "ESTA_SEMANA_INICIAL"), ateHoje("ESTA_SEMANA_FINAL"), false, false);
+        break;
+    case SemanaAnterior:
+        define(valorData(*Q_Datas, "SEMANA_PASSADA_INICIAL"), valorData(*Q_Datas, "SEMANA_PASSADA_FINAL"),
+               false, false);
+        break;
+    case MesAtual:
+        define(valorData(*Q_Datas, "ESTE_MES_INICIAL"), ateHoje("ESTE_MES_FINAL"), false, false);
+        break;
+    case MesAnterior:
+        define(valorData(*Q_Datas, "MES_PASSADO_INICIAL"), valorData(*Q_Datas, "MES_PASSADO_FINAL"), false,
+               false);
+        break;
+    case Personalizado:
+        define(valorData(*Q_Datas, "HOJE_DATETIME_INICIAL"), valorData(*Q_Datas, "HOJE_DATETIME_FINAL"),
+               false, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_ConsoleIntegracaoDetalheLog::recusaData(const QString& texto, QWidget* caixa) {
+    korva::ui::information(this, texto);
+    caixa->setFocus();
+    throw korva::SilentAbort();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::verificaDatas() {
+    if (edtDataInicial->isEmpty())
+        recusaData(tr("É necessário informar a Data Inicial."), edtDataInicial);
+    if (edtDataFinal->isEmpty())
+        recusaData(tr("É necessário informar a Data Final."), edtDataFinal);
+    if (edtDataInicial->dateTime() > edtDataFinal->dateTime())
+        recusaData(tr("A Data Final deve ser maior ou igual a Data Inicial."), edtDataFinal);
+}
+
+// The day's short date text, a blank and the time box's text, read back as the workstation reads them.
+QDateTime TF_ConsoleIntegracaoDetalheLog::limite(const QDate& dia, const QTimeEdit* horario) const {
+    const std::optional<QDateTime> valor =
+        FormatSettings::parseDateTime(FormatSettings::formatDate(dia) + u' ' + horario->text());
+    if (!valor)
+        throw korva::Error(QStringLiteral("'%1 %2' is not a valid date and time")
+                               .arg(FormatSettings::formatDate(dia), horario->text()));
+    return *valor;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::defineLimites() {
+    const int periodo = combo_periodos->currentIndex();
+    QDateTime inicio = edtDataInicial->dateTime();
+    QDateTime fim = edtDataFinal->dateTime();
+    if (periodo == Hoje || periodo == Ontem) {
+        const QDate dia = periodo == Hoje ? dataLocal() : dataLocal().addDays(-1);
+        inicio = limite(dia, edtHorarioInicial);
+        fim = limite(dia, edtHorarioFinal);
+    }
+    Q_Log->paramByName(QStringLiteral("data_ini")).setAsDateTime(inicio);
+    Q_Log->paramByName(QStringLiteral("data_fim")).setAsDateTime(fim);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::B_LocalizaClick() {
+    verificaDatas();
+    Q_Log->close();
+    const double recurso =
+        FConsole ? FConsole->MainTable->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).asFloat() : 0;
+    Q_Log->paramByName(QStringLiteral("id_integracao_recurso")).setAsFloat(recurso);
+    defineLimites();
+    Q_Log->open();
+    if (modoSubItem())
+        exibeSubItens();
+}
+
+bool TF_ConsoleIntegracaoDetalheLog::modoSubItem() const {
+    return Q_Log->active() && !Q_Log->isEmpty() && Q_Log->fieldByName(SubItem).asInteger() == 1;
+}
+
+// Only the items of the entries listed are read, under the bounds of the search that listed them.
+void TF_ConsoleIntegracaoDetalheLog::exibeSubItens() {
+    grid_log->setDetailVisible(true);
+    view_log->setColumnVisible(view_log->columnIndex(Selecionado), false);
+    b_SelecionarTodos->hide();
+    b_DesmarcarTodos->hide();
+    view_log->setFocus();
+    Q_Log_Item->close();
+    for (const char* nome : {"id_integracao_recurso", "data_ini", "data_fim"})
+        Q_Log_Item->paramByName(QLatin1String(nome))
+            .setValue(Q_Log->paramByName(QLatin1String(nome)).value());
+    Q_Log_Item->open();
+    grid_log->refreshDetail();
+}
+
+// ================================================================ selecting
+
+korva::db::Query* TF_ConsoleIntegracaoDetalheLog::conjuntoSelecao(QString& campoId) const {
+    const bool itens = Q_Log->active() && !Q_Log->isEmpty() && Q_Log->fieldByName(SubItem).asInteger() != 0;
+    campoId = itens ? IdItem : IdLog;
+    return itens ? Q_Log_Item : Q_Log;
+}
+
+int TF_ConsoleIntegracaoDetalheLog::ContaSelecionados() {
+    QString campoId;
+    Query* conjunto = conjuntoSelecao(campoId);
+    if (!conjunto->active())
+        return 0;
+    // Read in place: the current row and the views stay as they are.
+    const int campo = conjunto->fieldIndex(Selecionado);
+    int total = 0;
+    for (int linha = 0; linha < conjunto->rowCount(); ++linha)
+        if (!conjunto->isNull(linha, campo) && conjunto->value(linha, campo).toInt() == 1)
+            ++total;
+    return total;
+}
+
+void TF_ConsoleIntegracaoDetalheLog::MarcaDesmarcaTodos(int valor) {
+    B_LocalizaClick();
+    QString campoId;
+    Query* conjunto = conjuntoSelecao(campoId);
+    if (!conjunto->active())
+        return;
+    const bool itens = conjunto == Q_Log_Item;
+    conjunto->first();
+    const std::vector<int> mostradas = itens ? grid_log->allDetailRows() : view_log->visibleRows();
+    // Each shown row is found in the data set by its identifier (the first row holding it, as a locate
+    // would), then all of them are posted into the cache at once.
+    const int campo = conjunto->fieldIndex(campoId);
+    QHash<double, int> porId;
+    porId.reserve(conjunto->rowCount());
+    for (int linha = conjunto->rowCount() - 1; linha >= 0; --linha)
+        porId.insert(conjunto->value(linha, campo).toDouble(), linha);
+    std::vector<int> linhas;
+    linhas.reserve(mostradas.size());
+    for (int linha : mostradas)
+        if (const auto encontrada = porId.constFind(conjunto->value(linha, campo).toDouble());
+            encontrada != porId.constEnd())
+            linhas.push_back(*encontrada);
+    conjunto->setFieldValues(linhas, conjunto->fieldIndex(Selecionado), valor);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_SelecionarTodosClick() {
+    MarcaDesmarcaTodos(1);
+}
+
+void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
+    MarcaDesmarcaTodos(0);
+}
+
+// ================================================================ re-executing
+
+void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
+    if (ContaSelecionados() == 0)
+        korva::ui::warnAndAbort(this, tr("É necessário selecionar ao menos um registro para execução."));
+    QString campoId;
+    Query* conjunto = conjuntoSelecao(campoId);
+    {
+        const korva::ui::WaitCursor espera;
+        conjunto->disableControls();
+        const auto reativa = qScopeGuard([conjunto] { conjunto->enableControls(); });
+        resolve(*conjunto, campoId);
+    }
+    korva::ui::information(this, tr("Execução das integrações concluida."));
+    B_LocalizaClick();
+}
+
+void TF_ConsoleIntegracaoDetalheLog::resolve(Query& conjunto, const QString& campoId) {
+    for (conjunto.first(); !conjunto.eof(); conjunto.next()) {
+        if (conjunto.fieldByName(Selecionado).asInteger() != 1 ||
+            conjunto.fieldByName(QStringLiteral("CHAVE")).asString().isEmpty())
+            continue;
+        // The resolve procedure and the client each fail on their own; the next row still runs.
+        try {
+            Query bloco(DataBase);
+            bloco.setSql(
+                integracao::blocoResolve(conjunto.fieldByName(QStringLiteral("STORED_PROCEDURE")).asString(),
+                                         conjunto.fieldByName(campoId).asLargeInt()));
+            bloco.execSql();
+        } catch (const std::exception&) {
+        }
+        try {
+            if (tessivarAPI)
+                tessivarAPI->resolverIntegracao(conjunto.fieldByName(IdLog).asFloat());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// ================================================================ colours
+
+void TF_ConsoleIntegracaoDetalheLog::view_logCustomDrawCell(const korva::ui::CellContext& cell,
+                                                            korva::ui::CellStyle& style) {
+    const QString resolve = cell.text(QStringLiteral("RESOLVE_INTEGRACAO"));
+    const QString idResolve = cell.text(QStringLiteral("ID_RESOLVE_INTEGRACAO"));
+    if (resolve == QLatin1String("1") && idResolve.isEmpty()) {
+        style.background = corErro();
+        style.foreground = Qt::black;
+    } else if (resolve == QLatin1String("0") && !idResolve.isEmpty()) {
+        style.background = corAjustada();
+        style.foreground = Qt::black;
+    }
+}
+
+void TF_ConsoleIntegracaoDetalheLog::view_log_itemCustomDrawCell(const korva::ui::CellContext& cell,
+                                                                 korva::ui::CellStyle& style) {
+    if (cell.text(QStringLiteral("RESOLVE_INTEGRACAO")) == QLatin1String("1")) {
+        style.background = corErro();
+        style.foreground = Qt::black;
+    }
+}

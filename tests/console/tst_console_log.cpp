@@ -1,0 +1,557 @@
+// The integration log viewer on a copy of the demo database, as the API administrator ADMIN. The
+// server clock is put at a chosen moment so that periods do not depend on when the test runs; the
+// entries a test lists are its own, on a resource of its own (20, a procedure "KORVA_MAT.PRC_TESTE"
+// whose resolve procedure notes the id it was called with) or on the per-item resource 8.
+#include "ConsoleFixture.h"
+
+#include "console/U_ConsoleIntegracao.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "platform/app/LanguageDispatcher.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DateTimeEdit.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MasterDetailGrid.h"
+#include "platform/ui/Style.h"
+#include "tests/support/MessageBoxAnswerer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimeEdit>
+#include <QtTest>
+
+using korva::test::MessageBoxAnswerer;
+using Visualizador = korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog>;
+
+Q_DECLARE_METATYPE(QList<int>)
+
+namespace {
+
+const QString Falha = QStringLiteral("Falha na Execução");
+const QString Concluida = QStringLiteral("Execução das integrações concluida.");
+const QColor Erro(0xFF, 0xAE, 0xAE);
+const QColor Ajustada(0xFF, 0xFF, 0x93);
+const int Recurso = 20;
+
+// Puts the server clock at `momento`; returns it.
+QDateTime acertaRelogio(ConsoleFixture& f, const QDateTime& momento) {
+    korva::engine::setClockOffset(f.db(), QDateTime::currentDateTime().msecsTo(momento) / 60000.0);
+    return momento;
+}
+
+QDateTime hojeAs(QTime hora) {
+    return QDateTime(QDate::currentDate(), hora);
+}
+
+// Resource 20 of the procedure API, listed for ADMIN, whose resolve procedure writes "resolvido <id>"
+// into INFORMACOES of the entry with that id.
+void criaRecurso(ConsoleFixture& f, int subItem = 0) {
+    f.exec(
+        "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, "
+        "FORMA_CONSUMO, METODO, STORED_PROCEDURE, GRAVAR_LOG_SUBITEM) VALUES (20, 2, 'Teste', 'P', 'D', "
+        "'KORVA_MAT.PRC_TESTE', :S)",
+        {{"S", subItem}});
+    f.defineProcedure("KORVA_MAT.PRC_TESTE", {}, "NULL;");
+    f.defineProcedure("KORVA_MAT.PRC_TESTE_RESOLVE", "P_ID",
+                      "UPDATE KORVA_MAT.INTEGRACAO_LOG SET INFORMACOES = 'resolvido ' || :P_ID "
+                      "WHERE ID_INTEGRACAO_LOG = :P_ID;");
+}
+
+struct Entrada {
+    int id;
+    QDateTime quando;
+    QString situacao = QStringLiteral("Executada");
+    QVariant resolve = 0;
+    QVariant idResolve = {};
+    QVariant chave = QStringLiteral("K");
+    QVariant chaveCaracter = {};
+    int recurso = Recurso;
+};
+
+void grava(ConsoleFixture& f, const Entrada& e) {
+    f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+           "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, CHAVE_CARACTER, SITUACAO, RESOLVE_INTEGRACAO, "
+           "ID_RESOLVE_INTEGRACAO, CODIGO_EMPRESA) VALUES (:ID, :R, :Q, :Q, 'Teste', :C, :CC, :S, :RES, "
+           ":IDR, 1)",
+           {{"ID", e.id},
+            {"R", e.recurso},
+            {"Q", e.quando},
+            {"C", e.chave},
+            {"CC", e.chaveCaracter},
+            {"S", e.situacao},
+            {"RES", e.resolve},
+            {"IDR", e.idResolve}});
+}
+
+void gravaItem(ConsoleFixture& f, int id, int idLog, int resolve, const QString& mensagem = "Success") {
+    f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_LOG_ITEM (ID_INTEGRACAO_LOG_ITEM, ID_INTEGRACAO_LOG, CHAVE, "
+           "SITUACAO, "
+           "MENSAGEM_RETORNO, RESOLVE_INTEGRACAO) VALUES (:ID, :L, 'NF-e ' || :ID, 'Executada', :M, :RES)",
+           {{"ID", id}, {"L", idLog}, {"M", mensagem}, {"RES", resolve}});
+}
+
+// The console on `recurso`, then its log viewer.
+struct Janelas {
+    korva::framework::FormPtr<TF_ConsoleIntegracao> console;
+    Visualizador log;
+};
+
+Janelas abre(ConsoleFixture& f, int recurso = Recurso) {
+    Janelas j;
+    j.console = abreConsole();
+    if (!seleciona(*j.console, recurso))
+        qFatal("resource %d not listed", recurso);
+    j.log = abreLog(*j.console, f);
+    return j;
+}
+
+void escolhePeriodo(TF_ConsoleIntegracaoDetalheLog& log, const QString& periodo) {
+    const int indice = log.combo_periodos->findText(periodo);
+    QVERIFY2(indice >= 0, qPrintable(periodo));
+    log.combo_periodos->setCurrentIndex(indice);
+    emit log.combo_periodos->activated(indice);
+}
+
+QString painel(const TF_ConsoleIntegracaoDetalheLog& log) {
+    if (!log.PNLHorario->isHidden())
+        return log.PNLData->isHidden() ? QStringLiteral("horario") : QStringLiteral("ambos");
+    return log.PNLData->isHidden() ? QString() : QStringLiteral("data");
+}
+
+QColor fundo(korva::ui::GridView* view, int dataRow) {
+    const int viewRow = view->gridModel()->viewRow(dataRow);
+    return view->cellStyle(view->gridModel()->index(viewRow, 1)).background;
+}
+
+QVariant informacoes(ConsoleFixture& f, int id) {
+    return f.value("SELECT INFORMACOES FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG = :ID",
+                   {{"ID", id}});
+}
+
+} // namespace
+
+class TestConsoleLog : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanupTestCase() { encerraBiblioteca(); }
+
+    void janela();
+    void periodoInicial_data();
+    void periodoInicial();
+    void periodos_data();
+    void periodos();
+    void verificaDatas_data();
+    void verificaDatas();
+    void periodoVazioSemSubItens();
+    void colunaEmpresa_data();
+    void colunaEmpresa();
+    void selecionarTodosRespeitaFiltro();
+    void executaSelecionadosComChave();
+    void executarSemSelecao();
+    void semClienteDaNuvem();
+    void subItens();
+    void cores();
+};
+
+void TestConsoleLog::janela() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    QCOMPARE(log.objectName(), QStringLiteral("F_ConsoleIntegracaoDetalheLog"));
+    QCOMPARE(log.windowTitle(), QStringLiteral("Console de Integração - LOG"));
+    QVERIFY(log.windowState() & Qt::WindowMaximized);
+    QVERIFY(log.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Toolbar: separator, E&xecutar, divider, &Localiza, divider, &Sair at their pixel positions.
+    QTRY_COMPARE(log.b_Executar->x(), 5);
+    QCOMPARE(log.ToolButton1->x(), 74);
+    QCOMPARE(log.B_Localiza->x(), 82);
+    QCOMPARE(log.ToolButton2->x(), 147);
+    QCOMPARE(log.B_Sair->x(), 155);
+    QCOMPARE(log.b_Executar->text(), QStringLiteral("E&xecutar"));
+    QCOMPARE(log.b_Executar->toolTip(),
+             QStringLiteral("Executa a rotina de integração dos registros selecionados"));
+    QCOMPARE(log.Panel1->height(), 84);
+    QCOMPARE(log.Panel4->height(), 30);
+    QStringList itens;
+    for (int i = 0; i < log.combo_periodos->count(); ++i)
+        itens << log.combo_periodos->itemText(i);
+    QCOMPARE(itens, (QStringList{"Hoje", "Ontem", "Esta Semana", "Semana Anterior", "Mês Atual",
+                                 "Mês Anterior", "Personalizado"}));
+    QCOMPARE(log.combo_periodos->currentText(), QStringLiteral("Hoje"));
+    QCOMPARE(painel(log), QStringLiteral("horario"));
+    QCOMPARE(log.pnIntegracaoErro->palette().color(QPalette::Window), Erro);
+    QCOMPARE(log.pnIntegracaoAjustada->palette().color(QPalette::Window), Ajustada);
+    QCOMPARE(log.pnIntegracaoErro->size(), QSize(12, 12));
+    for (const char* nome :
+         {"lvl_log", "view_log", "lvl_log_item", "view_log_item", "grid_log", "PNLHorario", "PNLData",
+          "edtHorarioInicial", "edtDataFinal", "b_SelecionarTodos", "Q_Log", "Q_Log_Item", "Q_Datas"})
+        QVERIFY2(log.findChild<QObject*>(QLatin1String(nome)), nome);
+    QVERIFY(!log.grid_log->detailVisible());
+    const auto& colunas = log.view_log->gridModel()->columns();
+    QCOMPARE(colunas.at(0).fieldName, QStringLiteral("SELECIONADO"));
+    QVERIFY(!colunas.at(0).filterable);
+    QVERIFY(colunas.at(3).filterable);
+    QCOMPARE(colunas.at(3).caption, QStringLiteral("Situação"));
+    QCOMPARE(colunas.at(3).width, 188);
+    QVERIFY(log.view_log->columnFiltering());
+    QVERIFY(log.view_log_item->columnFiltering());
+
+    korva::app::LanguageDispatcher idioma;
+    idioma.setActiveLanguage(3);
+    QTRY_COMPARE(log.windowTitle(), QStringLiteral("Integration Console - LOG"));
+    QCOMPARE(log.view_log->gridModel()->columns().at(3).caption, QStringLiteral("Status"));
+    QCOMPARE(log.combo_periodos->itemText(6), QStringLiteral("Custom"));
+    idioma.setActiveLanguage(1);
+}
+
+void TestConsoleLog::periodoInicial_data() {
+    QTest::addColumn<QTime>("hora");
+    QTest::addColumn<QList<int>>("listadas");
+    // Entries 101..106 are created 90 and 61 minutes before the server's time, 59 before, at it, 59 and 61
+    // minutes after: the hour around it is listed, newest first.
+    QTest::newRow("meio-dia") << QTime(12, 0) << QList<int>{105, 104, 103};
+    // Near midnight the start time is later than the end time on the same day: nothing is listed.
+    QTest::newRow("23:30") << QTime(23, 30) << QList<int>{};
+    QTest::newRow("00:30") << QTime(0, 30) << QList<int>{};
+    QTest::newRow("01:00") << QTime(1, 0) << QList<int>{105, 104, 103};
+}
+
+void TestConsoleLog::periodoInicial() {
+    QFETCH(QTime, hora);
+    QFETCH(QList<int>, listadas);
+    ConsoleFixture f;
+    criaRecurso(f);
+    const QDateTime agora = acertaRelogio(f, hojeAs(hora));
+    const int minutos[] = {-90, -61, -59, 0, 59, 61};
+    for (int i = 0; i < 6; ++i)
+        grava(f, {101 + i, agora.addSecs(minutos[i] * 60)});
+    MessageBoxAnswerer nenhuma(QMessageBox::Ok, 300);
+    auto j = abre(f);
+    QCOMPARE(entradas(*j.log), listadas);
+    QCOMPARE(nenhuma.count(), 0);
+    QVERIFY(f.errors.isEmpty());
+    QCOMPARE(j.log->edtHorarioInicial->time(), hora.addSecs(-3600));
+    QCOMPARE(j.log->edtHorarioFinal->time(), hora.addSecs(3600));
+    QCOMPARE(j.log->edtDataInicial->dateTime(), QDateTime(agora.date(), QTime(0, 0)));
+    QCOMPARE(j.log->edtDataFinal->dateTime(), QDateTime(agora.date(), QTime(0, 0)));
+}
+
+void TestConsoleLog::periodos_data() {
+    QTest::addColumn<QDateTime>("agora");
+    QTest::addColumn<QString>("periodo");
+    QTest::addColumn<QDateTime>("inicio");
+    QTest::addColumn<QDateTime>("fim");
+    QTest::addColumn<QString>("painel");
+    QTest::addColumn<QDateTime>("dataIni");
+    QTest::addColumn<QDateTime>("dataFim");
+    auto d = [](int mes, int dia, int hora = 0, int minuto = 0) {
+        return QDateTime(QDate(2024, mes, dia), QTime(hora, minuto));
+    };
+    // Wednesday 13/03/2024 12:00; weeks end on Saturdays.
+    const QDateTime quarta = d(3, 13, 12);
+    QTest::newRow("Hoje") << quarta << "Hoje" << d(3, 13) << d(3, 13) << "horario" << d(3, 13, 11)
+                          << d(3, 13, 13);
+    QTest::newRow("Ontem") << quarta << "Ontem" << d(3, 12) << d(3, 12) << "horario" << d(3, 12, 11)
+                           << d(3, 12, 13);
+    QTest::newRow("Esta Semana até hoje")
+        << quarta << "Esta Semana" << d(3, 10) << d(3, 13) << "" << d(3, 10) << d(3, 13);
+    QTest::newRow("Semana Anterior") << quarta << "Semana Anterior" << d(3, 3) << d(3, 9) << "" << d(3, 3)
+                                     << d(3, 9);
+    QTest::newRow("Mês Atual até hoje")
+        << quarta << "Mês Atual" << d(3, 1) << d(3, 13) << "" << d(3, 1) << d(3, 13);
+    QTest::newRow("Mês Anterior") << quarta << "Mês Anterior" << d(2, 1) << d(2, 29) << "" << d(2, 1)
+                                  << d(2, 29);
+    QTest::newRow("Personalizado") << quarta << "Personalizado" << d(3, 13, 11) << d(3, 13, 13) << "data"
+                                   << d(3, 13, 11) << d(3, 13, 13);
+    // On the month's last day the month ends on it.
+    const QDateTime fimDoMes = d(3, 31, 10, 30);
+    QTest::newRow("Mês Atual no último dia")
+        << fimDoMes << "Mês Atual" << d(3, 1) << d(3, 31) << "" << d(3, 1) << d(3, 31);
+    QTest::newRow("Semana Anterior num sábado")
+        << d(3, 16, 10) << "Semana Anterior" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
+}
+
+void TestConsoleLog::periodos() {
+    QFETCH(QDateTime, agora);
+    QFETCH(QString, periodo);
+    QFETCH(QDateTime, inicio);
+    QFETCH(QDateTime, fim);
+    QFETCH(QString, painel);
+    QFETCH(QDateTime, dataIni);
+    QFETCH(QDateTime, dataFim);
+    ConsoleFixture f;
+    criaRecurso(f);
+    acertaRelogio(f, agora);
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    escolhePeriodo(log, periodo);
+    QCOMPARE(log.edtDataInicial->dateTime(), inicio);
+    QCOMPARE(log.edtDataFinal->dateTime(), fim);
+    QCOMPARE(::painel(log), painel);
+    // Nothing is searched until "Localiza".
+    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(), agora.addSecs(-3600));
+    log.B_Localiza->click();
+    QVERIFY(f.errors.isEmpty());
+    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(), dataIni);
+    QCOMPARE(log.Q_Log->paramByName("data_fim").value().toDateTime(), dataFim);
+}
+
+void TestConsoleLog::verificaDatas_data() {
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("foco");
+    QTest::newRow("sem data inicial") << ""
+                                      << "13/03/2024 10:00"
+                                      << "É necessário informar a Data Inicial."
+                                      << "edtDataInicial";
+    QTest::newRow("sem data final") << "13/03/2024 10:00"
+                                    << ""
+                                    << "É necessário informar a Data Final."
+                                    << "edtDataFinal";
+    QTest::newRow("ambas vazias") << ""
+                                  << ""
+                                  << "É necessário informar a Data Inicial."
+                                  << "edtDataInicial";
+    QTest::newRow("inicial depois da final") << "13/03/2024 10:01"
+                                             << "13/03/2024 10:00"
+                                             << "A Data Final deve ser maior ou igual a Data Inicial."
+                                             << "edtDataFinal";
+}
+
+void TestConsoleLog::verificaDatas() {
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
+    ConsoleFixture f;
+    criaRecurso(f);
+    acertaRelogio(f, QDateTime(QDate(2024, 3, 13), QTime(12, 0)));
+    grava(f, {101, QDateTime(QDate(2024, 3, 13), QTime(12, 0))});
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    QCOMPARE(entradas(log), QList<int>{101});
+    escolhePeriodo(log, "Personalizado");
+    log.edtDataInicial->lineEdit()->setText(inicio);
+    log.edtDataFinal->lineEdit()->setText(fim);
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    log.B_Localiza->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text, mensagem);
+    QCOMPARE(resposta.box(0).icon, QMessageBox::Information);
+    QVERIFY(f.errors.isEmpty());
+    // No search: the list is the one of the opening.
+    QCOMPARE(entradas(log), QList<int>{101});
+    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(),
+             QDateTime(QDate(2024, 3, 13), QTime(11, 0)));
+    QWidget* caixa = log.findChild<QWidget*>(foco);
+    QVERIFY(caixa->isAncestorOf(log.focusWidget()));
+}
+
+void TestConsoleLog::periodoVazioSemSubItens() {
+    ConsoleFixture f;
+    acertaRelogio(f, QDateTime(QDate(2031, 5, 7), QTime(12, 0)));
+    auto j = abre(f, 8);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    QVERIFY(log.Q_Log->active());
+    QCOMPARE(log.Q_Log->rowCount(), 0);
+    QVERIFY(!log.modoSubItem());
+    QVERIFY(!log.grid_log->detailVisible());
+    QVERIFY(!log.b_SelecionarTodos->isHidden());
+    QVERIFY(!log.view_log->isColumnHidden(0));
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleLog::colunaEmpresa_data() {
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<bool>("visivel");
+    QTest::newRow("TESSIVAR-API") << "TESSIVAR-API" << true;
+    QTest::newRow("TESSIVARAPI") << "TESSIVARAPI" << false;
+    QTest::newRow("minúsculas") << "tessivar-api" << false;
+    QTest::newRow("com espaço") << "TESSIVAR-API " << false;
+    QTest::newRow("outra") << "KORVA-ERP" << false;
+}
+
+void TestConsoleLog::colunaEmpresa() {
+    QFETCH(QString, api);
+    QFETCH(bool, visivel);
+    ConsoleFixture f;
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET NOME = 'OUTRA' WHERE NOME = :N", {{"N", api}});
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET NOME = :N WHERE ID_INTEGRACAO_API = 3", {{"N", api}});
+    auto j = abre(f, 10);
+    const int coluna = j.log->view_log->columnIndex("CODIGO_EMPRESA");
+    QCOMPARE(j.log->view_log->gridModel()->columns().at(coluna).caption, QStringLiteral("Empresa"));
+    QCOMPARE(!j.log->view_log->isColumnHidden(coluna), visivel);
+}
+
+void TestConsoleLog::selecionarTodosRespeitaFiltro() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    for (int id = 101; id <= 106; ++id)
+        grava(f, {id, agora.addSecs((id - 100) * 60), id % 2 ? Falha : QStringLiteral("Executada")});
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    QCOMPARE(entradas(log).size(), 6);
+    log.view_log->setColumnFilter(log.view_log->columnIndex("SITUACAO"),
+                                  korva::ui::ColumnFilter::anyOf({Falha}));
+    QVERIFY(marcaEntrada(log, 105));
+    log.b_SelecionarTodos->click();
+    QCOMPARE(log.ContaSelecionados(), 3);
+    QList<int> marcadas;
+    const int id = log.Q_Log->fieldIndex("ID_INTEGRACAO_LOG");
+    const int sel = log.Q_Log->fieldIndex("SELECIONADO");
+    for (int row = 0; row < log.Q_Log->rowCount(); ++row)
+        if (log.Q_Log->value(row, sel).toInt() == 1)
+            marcadas << log.Q_Log->value(row, id).toInt();
+    QCOMPARE(marcadas, (QList<int>{105, 103, 101}));
+    // Rows ticked by hand outside the filter are cleared by the search that selecting starts with.
+    log.view_log->clearFilters();
+    QVERIFY(marcaEntrada(log, 106));
+    QCOMPARE(log.ContaSelecionados(), 4);
+    log.b_DesmarcarTodos->click();
+    QCOMPARE(log.ContaSelecionados(), 0);
+    log.b_SelecionarTodos->click();
+    QCOMPARE(log.ContaSelecionados(), 6);
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleLog::executaSelecionadosComChave() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    grava(f, {101, agora, Falha, 1, {}, "42", {}});
+    grava(f, {102, agora, Falha, 1, {}, {}, "X"});
+    grava(f, {103, agora, Falha, 1, {}, {}, {}});
+    grava(f, {104, agora, Falha, 1, {}, "43", {}});
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    for (int id : {101, 102, 103})
+        QVERIFY(marcaEntrada(log, id));
+    QCOMPARE(log.ContaSelecionados(), 3);
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    log.b_Executar->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text, Concluida);
+    QCOMPARE(resposta.box(0).icon, QMessageBox::Information);
+    QCOMPARE(informacoes(f, 101).toString(), QStringLiteral("resolvido 101"));
+    QCOMPARE(informacoes(f, 102).toString(), QStringLiteral("resolvido 102"));
+    QVERIFY(informacoes(f, 103).isNull()); // no key: skipped
+    QVERIFY(informacoes(f, 104).isNull()); // not selected
+    // Searched again: the new state shows and nothing stays selected.
+    QCOMPARE(log.ContaSelecionados(), 0);
+    QVERIFY(log.Q_Log->locate("ID_INTEGRACAO_LOG", 101.0));
+    QCOMPARE(log.Q_Log->fieldByName("INFORMACOES").asString(), QStringLiteral("resolvido 101"));
+    QVERIFY(!log.Q_Log->controlsDisabled());
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleLog::executarSemSelecao() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    grava(f, {101, agora, Falha, 1});
+    auto j = abre(f);
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    j.log->b_Executar->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text,
+             QStringLiteral("É necessário selecionar ao menos um registro para execução."));
+    QCOMPARE(resposta.box(0).icon, QMessageBox::Warning);
+    QVERIFY(informacoes(f, 101).isNull());
+    QVERIFY(f.errors.isEmpty());
+}
+
+// A cloud API address without a port: the client cannot be made, which the error window reports when the
+// viewer opens; re-executing still runs the resolve procedures.
+void TestConsoleLog::semClienteDaNuvem() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1' WHERE NOME = 'TESSIVARAPI'");
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    grava(f, {101, agora, Falha, 1});
+    auto j = abre(f);
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().startsWith("Porta de comunicação não detectada"), qPrintable(f.errors.first()));
+    QVERIFY(marcaEntrada(*j.log, 101));
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    j.log->b_Executar->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text, Concluida);
+    QCOMPARE(informacoes(f, 101).toString(), QStringLiteral("resolvido 101"));
+    QCOMPARE(f.errors.size(), 1);
+}
+
+void TestConsoleLog::subItens() {
+    ConsoleFixture f;
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    f.exec("DELETE FROM KORVA_MAT.INTEGRACAO_LOG_ITEM");
+    f.exec("DELETE FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 8");
+    grava(f, {1001, agora.addSecs(-600), Falha, 1, {}, "A", {}, 8});
+    grava(f, {1002, agora.addSecs(-300), Falha, 1, {}, "B", {}, 8});
+    grava(f, {1003, agora.addDays(-1), Falha, 1, {}, "C", {}, 8}); // out of the period
+    grava(f, {1004, agora, Falha, 1, {}, "D", {}, 4});             // another resource
+    gravaItem(f, 5001, 1001, 0);
+    gravaItem(f, 5002, 1001, 1, "Rejeição 539");
+    gravaItem(f, 5003, 1002, 1, "Rejeição 204");
+    gravaItem(f, 5004, 1003, 1);
+    gravaItem(f, 5005, 1004, 1);
+    auto j = abre(f, 8);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    QCOMPARE(entradas(log), (QList<int>{1002, 1001}));
+    QVERIFY(log.modoSubItem());
+    QVERIFY(log.grid_log->detailVisible());
+    QVERIFY(log.view_log->isColumnHidden(0));
+    QVERIFY(log.b_SelecionarTodos->isHidden());
+    QVERIFY(log.b_DesmarcarTodos->isHidden());
+    // Only the items of the entries listed were read.
+    QCOMPARE(log.Q_Log_Item->rowCount(), 3);
+    QVERIFY(focaEntrada(log, 1001));
+    QCOMPARE(log.view_log_item->visibleRows().size(), std::size_t(2));
+    QCOMPARE(fundo(log.view_log_item, 1), Erro);
+    QVERIFY(fundo(log.view_log_item, 0) != Erro);
+
+    QVERIFY(marcaItem(log, 5002));
+    QCOMPARE(log.ContaSelecionados(), 1);
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    log.b_Executar->click();
+    QCOMPARE(resposta.count(), 1);
+    QCOMPARE(resposta.box(0).text, Concluida);
+    // The resolve procedure ran for the item (by its own id), not for its entry.
+    const auto itens =
+        f.rows("SELECT ID_INTEGRACAO_LOG_ITEM, RESOLVE_INTEGRACAO FROM KORVA_MAT.INTEGRACAO_LOG_ITEM "
+               "ORDER BY 1");
+    QCOMPARE(itens.at(1).at(1).toInt(), 0);
+    QCOMPARE(itens.at(2).at(1).toInt(), 1);
+    QVERIFY(log.modoSubItem());
+    QCOMPARE(log.ContaSelecionados(), 0);
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleLog::cores() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    grava(f, {101, agora, Falha, 1, {}});
+    grava(f, {102, agora, Falha, 0, 9});
+    grava(f, {103, agora, Falha, 1, 9});
+    grava(f, {104, agora, Falha, 0, {}});
+    grava(f, {105, agora, Falha, {}, {}});
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    const QMap<int, QColor> esperadas = {{101, Erro}, {102, Ajustada}};
+    const int campo = log.Q_Log->fieldIndex("ID_INTEGRACAO_LOG");
+    for (int row = 0; row < log.Q_Log->rowCount(); ++row) {
+        const int id = log.Q_Log->value(row, campo).toInt();
+        const QColor cor = fundo(log.view_log, row);
+        if (esperadas.contains(id))
+            QCOMPARE(cor, esperadas.value(id));
+        else
+            QVERIFY2(cor != Erro && cor != Ajustada, qPrintable(QString::number(id)));
+    }
+    QCOMPARE(log.Q_Log->rowCount(), 5);
+}
+
+QTEST_MAIN(TestConsoleLog)
+#include "tst_console_log.moc"
