@@ -268,8 +268,15 @@ void TestConsoleLog::periodos_data() {
     const QDateTime fimDoMes = d(3, 31, 10, 30);
     QTest::newRow("Mês Atual no último dia")
         << fimDoMes << "Mês Atual" << d(3, 1) << d(3, 31) << "" << d(3, 1) << d(3, 31);
+    // A Saturday closes its own week (Sunday to Saturday); a Sunday opens the next one.
+    QTest::newRow("Esta Semana num sábado")
+        << d(3, 16, 10) << "Esta Semana" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
     QTest::newRow("Semana Anterior num sábado")
-        << d(3, 16, 10) << "Semana Anterior" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
+        << d(3, 16, 10) << "Semana Anterior" << d(3, 3) << d(3, 9) << "" << d(3, 3) << d(3, 9);
+    QTest::newRow("Esta Semana num domingo")
+        << d(3, 17, 10) << "Esta Semana" << d(3, 17) << d(3, 17) << "" << d(3, 17) << d(3, 17);
+    QTest::newRow("Semana Anterior num domingo")
+        << d(3, 17, 10) << "Semana Anterior" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
 }
 
 void TestConsoleLog::periodos() {
