@@ -178,7 +178,11 @@ void TF_Erro::traduzErroContabil() {
         if (!janela->Q_Inconsistencia->isEmpty())
             janela->exec();
     } catch (...) {
-        limpa();
+        // The first error leaves the handler; a failing clean-up must not take its place.
+        try {
+            limpa();
+        } catch (...) {
+        }
         throw;
     }
     limpa();
