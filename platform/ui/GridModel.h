@@ -46,6 +46,12 @@ public:
     /// Field index of a column in the open data set; -1 when the field is missing.
     int fieldIndex(int column) const;
 
+    /// The style cells are painted with, which the background and foreground roles answer (a view
+    /// sets it; none leaves those roles empty).
+    void setCellStyle(std::function<CellStyle(const QModelIndex&)> styleOf) {
+        m_styleOf = std::move(styleOf);
+    }
+
     /// No editing through the model except check boxes of editable columns when set.
     void setReadOnly(bool readOnly);
     bool readOnly() const { return m_readOnly; }
@@ -107,6 +113,7 @@ private:
 
     QPointer<db::DataSource> m_source;
     std::vector<GridColumn> m_columns;
+    std::function<CellStyle(const QModelIndex&)> m_styleOf;
     std::vector<int> m_fieldIndexes;
     std::vector<ColumnFilter> m_filters;
     bool m_autoColumns = false;

@@ -291,6 +291,7 @@ GridView::GridView(QWidget* parent)
     setVerticalHeader(new RowIndicator(this));
     verticalHeader()->hide();
     setModel(m_model);
+    m_model->setCellStyle([this](const QModelIndex& index) { return cellStyle(index); });
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

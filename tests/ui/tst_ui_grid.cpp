@@ -132,6 +132,9 @@ void TstUiGrid::rowColorsAndCustomDraw() {
     QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(2, 4)).background, broken);
     QCOMPARE(m_view->cellStyle(m_view->gridModel()->index(0, 4)).background, even);
     QCOMPARE(drawnRows, (QList<int>{1, 3}));
+    // Item-model clients (accessibility, tests from outside) read the painted colours as roles.
+    QCOMPARE(m_view->gridModel()->index(2, 4).data(Qt::BackgroundRole).value<QColor>(), broken);
+    QCOMPARE(m_view->gridModel()->index(2, 4).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     const QImage shot = m_view->grab().toImage();
