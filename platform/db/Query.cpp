@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <numeric>
 
 namespace korva::db {
 
@@ -149,8 +150,9 @@ void Query::Private::readRows(size_t limit, bool tell) {
     tell = tell && to > from;
     if (tell)
         notify([&](DataSource& s) { s.notifyRowsAboutToBeFetched(int(to - from)); });
-    for (quint32 s = from; s < to; ++s)
-        rows.push_back(s);
+    const size_t before = rows.size();
+    rows.resize(before + (to - from));
+    std::iota(rows.begin() + qsizetype(before), rows.end(), from);
     if (hasBaseline)
         baseline.insert(baseline.end(), rows.end() - (to - from), rows.end());
     if (tell)
