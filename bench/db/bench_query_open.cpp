@@ -140,9 +140,9 @@ void QueryOpen(benchmark::State& state, const QString& database, const QString& 
         resetPeak();
         const qint64 before = statusKb("VmRSS:");
         q.open();
-        peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
-        if (q.recordCount() != Rows)
+        if (q.recordCount() != Rows) // open() reads the first rows only; this reads the rest
             qFatal("read %d rows", q.recordCount());
+        peakKb = std::max(peakKb, statusKb("VmHWM:") - before);
         state.PauseTiming();
         q.close();
         state.ResumeTiming();

@@ -1,7 +1,7 @@
 // Opening a list window and painting its first screen over 10 thousand and a million rows.
 //
 // BM_AbreLista is the whole user-visible cost: the window is created and shown (its show reads the
-// rights and opens the list query, which reads every row) and the first screen is painted.
+// rights and opens the list query, which reads the first rows only) and the first screen is painted.
 // BM_PintaLista is the window's own share: the same, with the list query already open, so that what
 // grows with the rows in the window and its grid shows by itself.
 #include "framework/C_EntryGrid5.h"

@@ -78,6 +78,16 @@ void DataSource::notifyRecordChanged(int row, int fieldIndex) {
         onDataChange(*this, fieldIndex >= 0 && m_dataSet ? &m_dataSet->field(fieldIndex) : nullptr);
 }
 
+void DataSource::notifyRowsAboutToBeFetched(int count) {
+    if (m_enabled)
+        emit rowsAboutToBeFetched(count);
+}
+
+void DataSource::notifyRowsFetched() {
+    if (m_enabled)
+        emit rowsFetched();
+}
+
 void DataSource::notifyCurrentChanged(int row) {
     if (!m_enabled)
         return;

@@ -36,6 +36,8 @@ public:
     void notifyDataSetChanged();
     void notifyRecordChanged(int row, int fieldIndex);
     void notifyCurrentChanged(int row);
+    void notifyRowsAboutToBeFetched(int count);
+    void notifyRowsFetched();
     /// The data set is being destroyed: forget it, telling only the views.
     void dataSetDestroyed();
 
@@ -45,6 +47,10 @@ signals:
     void dataSetChanged();
     /// Values of one row changed; fieldIndex -1 for the whole row.
     void recordChanged(int row, int fieldIndex);
+    /// `count` rows were read and are about to be added at the end; the rows before them stay.
+    void rowsAboutToBeFetched(int count);
+    /// The rows announced by rowsAboutToBeFetched were added.
+    void rowsFetched();
     /// The current record moved to `row` (0-based, -1 when none).
     void currentChanged(int row);
 

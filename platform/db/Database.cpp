@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <exception>
 #include <optional>
 
 namespace korva::db {
@@ -199,6 +200,7 @@ bool Database::inTransaction() const {
 void Database::startTransaction() {
     if (d->inTransaction)
         throw DatabaseError(QStringLiteral("A transaction is already active"));
+    finishReads();
     QSqlDatabase db = connection();
     if (!db.transaction())
         throw DatabaseError::fromSqlError(db.lastError());
@@ -206,6 +208,7 @@ void Database::startTransaction() {
 }
 
 void Database::commit() {
+    finishReads();
     QSqlDatabase db = connection();
     if (!db.commit())
         throw DatabaseError::fromSqlError(db.lastError());
@@ -213,10 +216,26 @@ void Database::commit() {
 }
 
 void Database::rollback() {
+    // Rolls back even when a query fails reading on; that error comes after.
+    std::exception_ptr readError;
+    try {
+        finishReads();
+    } catch (const DatabaseError&) {
+        readError = std::current_exception();
+    }
     QSqlDatabase db = connection();
     d->inTransaction = false;
-    if (!db.rollback())
+    const bool rolledBack = db.rollback();
+    if (readError)
+        std::rethrow_exception(readError);
+    if (!rolledBack)
         throw DatabaseError::fromSqlError(db.lastError());
+}
+
+void Database::finishReads() {
+    const QList<Query*> open = d->dataSets;
+    for (Query* query : open)
+        query->fetchAll();
 }
 
 void Database::closeDataSets() {

@@ -71,6 +71,10 @@ public:
     /// Closes every open query on this database.
     void closeDataSets();
 
+    /// Every open query reads its remaining rows, so that a statement changing them leaves the rows
+    /// of a result read halfway as they were (and a rollback does not cut it short).
+    void finishReads();
+
     /// Bookkeeping of open queries (for closeDataSets).
     void registerDataSet(Query* query);
     void unregisterDataSet(Query* query);

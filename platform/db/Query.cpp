@@ -46,6 +46,10 @@ QString upper(const QString& name) {
     return name.trimmed().toUpper();
 }
 
+// Rows open() reads (a screen or more), and rows read at a time after that.
+constexpr size_t FirstBatch = 256;
+constexpr size_t Batch = 1024;
+
 // Statements that write one row; their row count tells a lost update.
 bool isDml(const QString& driverText) {
     const QString head = driverText.trimmed().section(u' ', 0, 0).toUpper();
@@ -67,10 +71,23 @@ void Query::Private::execute(QSqlQuery& statement) {
         throw DatabaseError::fromSqlError(statement.lastError());
 }
 
-void Query::Private::load(QSqlQuery& statement) {
+struct Query::Private::Cursor {
+    explicit Cursor(const QSqlDatabase& db) : statement(db) { statement.setForwardOnly(true); }
+    QSqlQuery statement;
+    DirectRows* direct = nullptr;
+    std::vector<DirectCell> cells;
+};
+
+Query::Private::Private(Query& owner) : q(owner) {}
+Query::Private::~Private() = default;
+
+// Runs the select and reads the first batch. A column whose type only its values tell is typed
+// from all its values, so such a result is read whole.
+void Query::Private::load() {
+    QSqlQuery& statement = cursor->statement;
     const QSqlRecord record = statement.record();
     const int columns = record.count();
-    std::vector<FieldType> types(columns);
+    types.assign(size_t(columns), FieldType::Unknown);
     std::vector<detail::StoreKind> kinds(columns);
     for (int c = 0; c < columns; ++c) {
         types[c] = fieldTypeOf(record.field(c).metaType());
@@ -82,33 +99,71 @@ void Query::Private::load(QSqlQuery& statement) {
     store.reset(kinds);
     // A driver that hands over plain cells spares a QVariant per value; anything else goes through Qt.
     // QSqlQuery lends its result read-only, but stepping it is what next() would do anyway.
-    auto* direct = dynamic_cast<DirectRows*>(const_cast<QSqlResult*>(statement.result()));
-    if (direct) {
-        std::vector<DirectCell> cells(static_cast<size_t>(columns));
-        while (direct->nextDirectRow(cells.data())) {
-            for (int c = 0; c < columns; ++c)
-                if (!store.appendDirect(c, cells[size_t(c)]))
-                    store.append(c, statement.value(c));
-            store.finishRow();
-        }
-    } else {
-        while (statement.next()) {
-            for (int c = 0; c < columns; ++c)
-                store.append(c, statement.value(c));
-            store.finishRow();
-        }
-    }
-    if (statement.lastError().isValid())
-        throw DatabaseError::fromSqlError(statement.lastError());
+    cursor->direct = dynamic_cast<DirectRows*>(const_cast<QSqlResult*>(statement.result()));
+    cursor->cells.resize(size_t(columns));
+    const bool untyped = std::find(types.begin(), types.end(), FieldType::Unknown) != types.end();
+    readRows(untyped ? SIZE_MAX : FirstBatch, false);
 
-    rows.resize(store.rowCount());
-    std::iota(rows.begin(), rows.end(), 0u);
     for (int c = 0; c < columns; ++c) {
         const FieldType type = types[c] == FieldType::Unknown ? fieldTypeOfKind(store.kind(c)) : types[c];
         fields.push_back(std::make_unique<Field>(q, c, record.fieldName(c), type, record.field(c).length()));
         fieldIndex.insert(upper(record.fieldName(c)), c);
     }
     blobModified.assign(columns, 0);
+}
+
+void Query::Private::readRows(size_t limit, bool tell) {
+    if (!cursor)
+        return;
+    QSqlQuery& statement = cursor->statement;
+    const int columns = store.columnCount();
+    const quint32 from = store.rowCount();
+    size_t read = 0;
+    bool atEnd = false;
+    if (DirectRows* direct = cursor->direct) {
+        DirectCell* cells = cursor->cells.data();
+        for (; read < limit; ++read) {
+            if (!direct->nextDirectRow(cells)) {
+                atEnd = true;
+                break;
+            }
+            for (int c = 0; c < columns; ++c)
+                if (!store.appendDirect(c, cells[c]))
+                    store.append(c, statement.value(c));
+            store.finishRow();
+        }
+    } else {
+        for (; read < limit; ++read) {
+            if (!statement.next()) {
+                atEnd = true;
+                break;
+            }
+            for (int c = 0; c < columns; ++c)
+                store.append(c, statement.value(c));
+            store.finishRow();
+        }
+    }
+    const QSqlError error = statement.lastError();
+    if (atEnd || error.isValid())
+        cursor.reset(); // releases the result and the read lock it holds
+    const quint32 to = store.rowCount();
+    tell = tell && to > from;
+    if (tell)
+        notify([&](DataSource& s) { s.notifyRowsAboutToBeFetched(int(to - from)); });
+    const size_t before = rows.size();
+    rows.resize(before + (to - from));
+    std::iota(rows.begin() + qsizetype(before), rows.end(), from);
+    if (hasBaseline)
+        baseline.insert(baseline.end(), rows.end() - (to - from), rows.end());
+    if (tell)
+        notify([](DataSource& s) { s.notifyRowsFetched(); });
+    if (error.isValid())
+        throw DatabaseError::fromSqlError(error);
+}
+
+void Query::Private::fetchTo(qint64 visible) {
+    if (cursor && qint64(rows.size()) < visible)
+        fetch(size_t(std::max(visible - qint64(rows.size()), qint64(Batch))));
 }
 
 void Query::Private::requireActive() const {
@@ -122,6 +177,8 @@ void Query::Private::requireEditing() const {
 }
 
 void Query::Private::clearData() {
+    cursor.reset();
+    types.clear();
     fields.clear();
     fieldIndex.clear();
     store.clear();
@@ -141,7 +198,8 @@ void Query::Private::clearData() {
 
 // ================================================================ Private: record access
 
-std::optional<quint32> Query::Private::storageAt(int row) const {
+std::optional<quint32> Query::Private::storageAt(int row) {
+    fetchTo(qint64(row) + 1 - (insertPos >= 0 && row >= insertPos ? 1 : 0));
     if (insertPos >= 0) {
         if (row == insertPos)
             return std::nullopt;
@@ -200,6 +258,8 @@ void Query::Private::checkBrowseMode() {
 void Query::Private::beginInsert(bool append) {
     requireActive();
     checkBrowseMode();
+    if (append)
+        fetchAll();
     fire(q.beforeInsert);
     fire(q.beforeScroll);
     savedCur = cur;
@@ -449,16 +509,13 @@ void Query::open() {
         return;
     d->fire(beforeOpen);
     Database& db = database();
-    {
-        QSqlQuery statement(db.connection());
-        statement.setForwardOnly(true);
-        try {
-            d->execute(statement);
-            d->load(statement);
-        } catch (...) {
-            d->clearData();
-            throw;
-        }
+    try {
+        d->cursor = std::make_unique<Private::Cursor>(db.connection());
+        d->execute(d->cursor->statement);
+        d->load();
+    } catch (...) {
+        d->clearData();
+        throw;
     }
     db.registerDataSet(this);
     d->registeredIn = &db;
@@ -476,7 +533,9 @@ void Query::open() {
 void Query::execSql() {
     if (d->state != DataSetState::Inactive)
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
-    QSqlQuery statement(database().connection());
+    Database& db = database();
+    db.finishReads();
+    QSqlQuery statement(db.connection());
     d->execute(statement);
     d->rowsAffected = statement.numRowsAffected();
 }
@@ -566,6 +625,7 @@ void Query::first() {
 void Query::last() {
     d->requireActive();
     d->checkBrowseMode();
+    d->fetchAll();
     d->fire(beforeScroll);
     d->cur = int(d->rows.size()) - 1;
     d->eof = true;
@@ -585,6 +645,8 @@ int Query::moveBy(int distance) {
     d->checkBrowseMode();
     if ((distance > 0 && d->eof) || (distance < 0 && d->bof) || distance == 0)
         return 0;
+    if (distance > 0)
+        d->fetchTo(qint64(d->cur) + distance + 1);
     d->fire(beforeScroll);
     const int n = int(d->rows.size());
     const int from = d->cur;
@@ -616,7 +678,8 @@ int Query::recNo() const {
 void Query::setRecNo(int recNo) {
     d->requireActive();
     d->checkBrowseMode();
-    const int target = std::clamp(recNo, 1, std::max(1, recordCount())) - 1;
+    d->fetchTo(recNo);
+    const int target = std::clamp(recNo, 1, std::max(1, int(d->rows.size()))) - 1;
     if (target == d->cur || d->rows.empty())
         return;
     d->fire(beforeScroll);
@@ -626,6 +689,7 @@ void Query::setRecNo(int recNo) {
 }
 
 int Query::recordCount() const {
+    d->fetchAll();
     return int(d->rows.size());
 }
 bool Query::isEmpty() const {
@@ -670,7 +734,10 @@ bool Query::locate(const QString& fieldNames, const QVariant& values, LocateOpti
         }
         return true;
     };
-    for (size_t r = 0; r < d->rows.size(); ++r) {
+    for (size_t r = 0; r < d->rows.size() || d->more(); ++r) {
+        d->fetchTo(qint64(r) + 1);
+        if (r == d->rows.size())
+            break;
         if (!matches(d->rows[r]))
             continue;
         d->fire(beforeScroll);
@@ -753,6 +820,8 @@ void Query::setFieldValues(const std::vector<int>& rows, int fieldIndex, const Q
         throw DatabaseError(QStringLiteral("%1: setFieldValues needs cached updates").arg(objectName()));
     d->checkBrowseMode();
     const QVariant converted = convertForField(field(fieldIndex).dataType(), value);
+    if (!rows.empty())
+        d->fetchTo(qint64(*std::max_element(rows.begin(), rows.end())) + 1);
     d->ensureBaseline();
     for (const int row : rows) {
         quint32& s = d->rows.at(size_t(row));
@@ -794,6 +863,7 @@ void Query::remove() {
         throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
     d->fire(beforeDelete);
     d->fire(beforeScroll);
+    d->fetchTo(qint64(d->cur) + 2); // the row that takes the place of the deleted one
     const quint32 s = d->rows[size_t(d->cur)];
     if (d->cached)
         d->removeFromCache(s);
@@ -900,6 +970,11 @@ bool Query::updatesPending() const {
 // ================================================================ Query: random access
 
 int Query::rowCount() const {
+    d->fetchAll();
+    return fetchedRowCount();
+}
+
+int Query::fetchedRowCount() const {
     return int(d->rows.size()) + (d->insertPos >= 0 ? 1 : 0);
 }
 
@@ -929,6 +1004,18 @@ UpdateStatus Query::rowStatus(int row) const {
         return UpdateStatus::Unmodified;
     const auto change = d->changeOf.constFind(*s);
     return change == d->changeOf.cend() ? UpdateStatus::Unmodified : d->changes[size_t(*change)].kind;
+}
+
+bool Query::canFetchMore() const {
+    return d->more();
+}
+
+void Query::fetchMore() {
+    d->fetch(Batch);
+}
+
+void Query::fetchAll() {
+    d->fetchAll();
 }
 
 // ================================================================ Query: data sources

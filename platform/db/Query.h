@@ -32,8 +32,10 @@ struct FieldDef {
     FieldType type = FieldType::Unknown;
 };
 
-/// A query data set: SQL text as lines with ":NAME" parameters, every row held in memory once open,
-/// a current record with navigation and editing, and optionally cached updates written back by an
+/// A query data set: SQL text as lines with ":NAME" parameters, the rows read into memory as they are
+/// needed (open() reads the first ones, moving on, counting, locating and reaching for a row read
+/// more; any statement run through the database first reads every open query to the end), a current
+/// record with navigation and editing, and optionally cached updates written back by an
 /// UpdateSql object.
 ///
 /// Parameters come from the text: ":NAME" (letters, digits, '_'; names compared without regard to
@@ -76,7 +78,7 @@ public:
     Param* findParam(const QString& name) const;
 
     // --- running
-    /// Runs the select and reads every row into memory; then Browse on the first row.
+    /// Runs the select and reads the first rows; then Browse on the first row.
     void open();
     /// Runs a statement that returns no rows (DML, DDL, anonymous blocks).
     void execSql();
@@ -114,6 +116,7 @@ public:
     /// 1-based number of the current record; 0 when there is none.
     int recNo() const;
     void setRecNo(int recNo);
+    /// Reads every row.
     int recordCount() const;
     bool isEmpty() const;
     /// Moves to the first row whose fields equal the values; `fields` may name several fields
@@ -158,8 +161,18 @@ public:
     void cancelUpdates();
     bool updatesPending() const;
 
-    // --- random access for views (0-based rows, the pending inserted record included)
+    // --- random access for views (0-based rows, the pending inserted record included; reaching for
+    // a row not read yet reads up to it)
+    /// Reads every row.
     int rowCount() const;
+    /// Rows read so far, reading nothing.
+    int fetchedRowCount() const;
+    /// Rows are left to read.
+    bool canFetchMore() const;
+    /// Reads the next batch of rows.
+    void fetchMore();
+    /// Reads every row left.
+    void fetchAll();
     /// 0-based current row; -1 when there is none.
     int currentRow() const;
     QVariant value(int row, int fieldIndex) const;

@@ -23,11 +23,23 @@ struct Query::Private {
         quint32 current;
     };
 
-    explicit Private(Query& owner) : q(owner) {}
+    explicit Private(Query& owner);
+    ~Private();
 
     // running
     void execute(QSqlQuery& statement);
-    void load(QSqlQuery& statement);
+    void load();
+
+    // reading on demand: the result stays open as a forward-only cursor until every row is read
+    struct Cursor;
+    /// Reads up to `limit` more rows, added at the end (the data sources told when `tell`); the
+    /// cursor goes once the last row is read.
+    void readRows(size_t limit, bool tell);
+    void fetch(size_t limit) { readRows(limit, true); }
+    /// Reads until `visible` rows are held or none is left.
+    void fetchTo(qint64 visible);
+    void fetchAll() { fetch(SIZE_MAX); }
+    bool more() const { return cursor != nullptr; }
     void fire(const Event& event) {
         if (event)
             event(q);
@@ -37,7 +49,7 @@ struct Query::Private {
 
     // record access
     bool editing() const { return state == DataSetState::Edit || state == DataSetState::Insert; }
-    std::optional<quint32> storageAt(int row) const;
+    std::optional<quint32> storageAt(int row);
     QVariant currentValue(int field) const;
     QVariant oldValue(int field) const;
     QVariantList oldValues(quint32 storageRow) const;
@@ -83,6 +95,8 @@ struct Query::Private {
     std::vector<std::unique_ptr<Field>> fields;
     QHash<QString, int> fieldIndex; ///< upper-case name -> index
 
+    std::unique_ptr<Cursor> cursor;
+    std::vector<FieldType> types; ///< column types from the driver and the field definitions
     detail::RowStore store;
     std::vector<quint32> rows; ///< visible order -> storage row
     int cur = -1;

@@ -54,6 +54,8 @@ void GridModel::setDataSource(db::DataSource* source) {
                 onDataSetChanged();
         });
         connect(source, &db::DataSource::recordChanged, this, &GridModel::onRecordChanged);
+        connect(source, &db::DataSource::rowsAboutToBeFetched, this, &GridModel::onRowsAboutToBeFetched);
+        connect(source, &db::DataSource::rowsFetched, this, &GridModel::onRowsFetched);
         connect(source, &QObject::destroyed, this, &GridModel::onDataSetChanged);
     }
     onDataSetChanged();
@@ -187,7 +189,13 @@ int GridModel::viewRow(int dataRow) const {
     return it == m_rows.end() ? -1 : int(it - m_rows.begin());
 }
 
+void GridModel::fetchAll() const {
+    if (db::Query* q = query())
+        q->fetchAll();
+}
+
 std::vector<int> GridModel::visibleRows() const {
+    fetchAll();
     if (m_mapped)
         return m_rows;
     std::vector<int> rows(static_cast<std::size_t>(rowCount()));
@@ -305,7 +313,33 @@ int GridModel::rowCount(const QModelIndex& parent) const {
         return 0;
     if (m_mapped)
         return int(m_rows.size());
-    return query() ? query()->rowCount() : 0;
+    return query() ? query()->fetchedRowCount() : 0;
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_mapped && query() && query()->canFetchMore();
+}
+
+void GridModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        query()->fetchMore();
+}
+
+// Rows read at the end: a mapped model read them all when it was built, so only the plain one grows.
+void GridModel::onRowsAboutToBeFetched(int count) {
+    m_keyIndexValid = false;
+    if (m_mapped || m_inserting)
+        return;
+    const int at = rowCount();
+    beginInsertRows({}, at, at + count - 1);
+    m_inserting = true;
+}
+
+void GridModel::onRowsFetched() {
+    if (m_inserting) {
+        m_inserting = false;
+        endInsertRows();
+    }
 }
 
 int GridModel::columnCount(const QModelIndex& parent) const {

@@ -61,8 +61,10 @@ public:
     int dataRow(int viewRow) const;
     /// View row of a data row; -1 when it is filtered out.
     int viewRow(int dataRow) const;
-    /// Data rows in display order, after filters, sort and the detail restriction.
+    /// Data rows in display order, after filters, sort and the detail restriction (reads every row).
     std::vector<int> visibleRows() const;
+    /// Reads every row of the data set; the rows shown grow to all of them.
+    void fetchAll() const;
     bool isMapped() const { return m_mapped; }
 
     // --- values
@@ -93,7 +95,10 @@ public:
     const std::vector<int>& rowsWithKey(const QVariant& key) const;
 
     // --- QAbstractTableModel
+    /// Unfiltered and unsorted, the rows the data set has read so far; the view reads on as it scrolls.
     int rowCount(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -107,6 +112,8 @@ signals:
 private:
     void onDataSetChanged();
     void onRecordChanged(int row, int fieldIndex);
+    void onRowsAboutToBeFetched(int count);
+    void onRowsFetched();
     void resolveFields();
     void rebuild();
     void buildKeyIndex() const;
@@ -119,6 +126,7 @@ private:
     bool m_autoColumns = false;
     bool m_readOnly = false;
     bool m_mapped = false;
+    bool m_inserting = false; ///< between rowsAboutToBeFetched and rowsFetched
     std::vector<int> m_rows;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;

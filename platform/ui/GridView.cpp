@@ -435,6 +435,8 @@ QString GridView::footerText(int column) const {
     const std::size_t c = std::size_t(column);
     if (c >= m_footerSummaries.size())
         return {};
+    if (m_footerSummaries[c] != Summary::None)
+        m_model->fetchAll();
     switch (m_footerSummaries[c]) {
     case Summary::None:
         return m_footerTexts[c];

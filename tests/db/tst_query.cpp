@@ -71,6 +71,24 @@ QStringList idsOf(Query& q) {
     return ids;
 }
 
+/// LOTES with `count` rows, ID 1..count and NOME "Lote <ID>": more than open() reads at once.
+void fillLotes(DbFixture& fx, int count) {
+    fx.exec("create table LOTES (ID NUMBER, NOME VARCHAR2(40))");
+    fx.exec(QStringLiteral("INSERT INTO LOTES WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
+                           "WHERE I < %1) SELECT I, 'Lote ' || I FROM N")
+                .arg(count));
+}
+
+std::unique_ptr<Query> lotes(bool cached = false) {
+    auto q = std::make_unique<Query>(QStringLiteral("Data_Base"));
+    q->setSql(QStringLiteral("select ID, NOME from LOTES order by ID"));
+    q->setCachedUpdates(cached);
+    q->open();
+    return q;
+}
+
+constexpr int LoteCount = 3000;
+
 } // namespace
 
 class TestQuery : public QObject {
@@ -698,6 +716,159 @@ private slots:
         Query q(QStringLiteral("Outra"));
         q.setSql(QStringLiteral("select 1 from DUAL"));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open());
+    }
+
+    // open() reads the first rows only; everything that reaches further reads on and sees every row.
+    void readsRowsAsTheyAreNeeded_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("expectedRecNo");
+        QTest::newRow("last") << "last" << LoteCount;
+        QTest::newRow("next to the end") << "next" << LoteCount;
+        QTest::newRow("moveBy past the rows read") << "moveBy" << 2001;
+        QTest::newRow("setRecNo") << "setRecNo" << 2500;
+        QTest::newRow("setRecNo beyond the end") << "setRecNo beyond" << LoteCount;
+        QTest::newRow("locate a late row") << "locate" << 2999;
+        QTest::newRow("locate a missing row") << "locate missing" << 1;
+        QTest::newRow("recordCount") << "recordCount" << 1;
+        QTest::newRow("value of a late row") << "value" << 1;
+    }
+    void readsRowsAsTheyAreNeeded() {
+        QFETCH(QString, operation);
+        QFETCH(int, expectedRecNo);
+        fillLotes(*fx, LoteCount);
+        auto q = lotes();
+        QVERIFY(q->canFetchMore());
+        QVERIFY(q->fetchedRowCount() < LoteCount);
+        QVERIFY(!q->eof());
+
+        int visited = 1;
+        if (operation == "last")
+            q->last();
+        else if (operation == "next")
+            for (q->next(); !q->eof(); q->next())
+                ++visited;
+        else if (operation == "moveBy")
+            QCOMPARE(q->moveBy(2000), 2000);
+        else if (operation == "setRecNo")
+            q->setRecNo(2500);
+        else if (operation == "setRecNo beyond")
+            q->setRecNo(LoteCount + 50);
+        else if (operation == "locate")
+            QVERIFY(q->locate("NOME", "Lote 2999"));
+        else if (operation == "locate missing")
+            QVERIFY(!q->locate("NOME", "Lote 0"));
+        else if (operation == "recordCount")
+            QCOMPARE(q->recordCount(), LoteCount);
+        else if (operation == "value")
+            QCOMPARE(q->value(LoteCount - 1, 1), QVariant("Lote 3000"));
+
+        QCOMPARE(q->recNo(), expectedRecNo);
+        QCOMPARE(q->fieldByName("ID").asInteger(), expectedRecNo);
+        if (operation == "next")
+            QCOMPARE(visited, LoteCount);
+        QCOMPARE(q->eof(), expectedRecNo == LoteCount && operation != "setRecNo beyond");
+        QCOMPARE(q->rowCount(), LoteCount);
+        QVERIFY(!q->canFetchMore());
+        QCOMPARE(q->value(LoteCount - 1, 0).toInt(), LoteCount);
+    }
+
+    // A half-read result reads to its end before a statement of ours changes its rows, so it shows
+    // the rows as they were when it was opened, as a result read whole at open would.
+    void halfReadResultKeepsItsRows_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("execSql") << "execSql";
+        QTest::newRow("transaction rolled back") << "rollback";
+        QTest::newRow("update object without cache") << "post";
+    }
+    void halfReadResultKeepsItsRows() {
+        QFETCH(QString, change);
+        fillLotes(*fx, LoteCount);
+        auto q = lotes();
+        UpdateSql update;
+        update.setModifySql({"update LOTES set NOME = :NOME where ID = :OLD_ID"});
+        q->setUpdateObject(&update);
+        Query writer(QStringLiteral("Data_Base"));
+        writer.setSql(QStringLiteral("update LOTES set NOME = 'Mudou'"));
+        if (change == "execSql") {
+            writer.execSql();
+        } else if (change == "rollback") {
+            fx->db.startTransaction();
+            writer.execSql();
+            fx->db.rollback();
+        } else {
+            q->edit();
+            q->fieldByName("NOME").setAsString("Primeiro");
+            q->post();
+        }
+        QVERIFY(!q->canFetchMore());
+        QCOMPARE(q->value(LoteCount - 1, 1), QVariant("Lote 3000"));
+        QCOMPARE(q->recordCount(), LoteCount);
+    }
+
+    // Cached changes in a half-read result: an appended row comes after every row, a deleted row's
+    // place goes to the next row even when that one was not read yet, cancelling brings back all.
+    void cachedChangesInAHalfReadResult() {
+        fillLotes(*fx, LoteCount);
+        auto q = lotes(true);
+        const int read = q->fetchedRowCount();
+        q->setRecNo(read);
+        q->remove();
+        QCOMPARE(q->fieldByName("ID").asInteger(), read + 1);
+        q->append();
+        q->fieldByName("ID").setAsInteger(9999);
+        q->post();
+        QCOMPARE(q->recNo(), LoteCount);
+        QCOMPARE(q->value(LoteCount - 2, 0).toInt(), LoteCount);
+        q->cancelUpdates();
+        QCOMPARE(q->rowCount(), LoteCount);
+        for (int r : {0, read - 1, read, LoteCount - 1})
+            QCOMPARE(q->value(r, 0).toInt(), r + 1);
+    }
+
+    void cancelAfterReadingOnRestoresEveryRow() {
+        fillLotes(*fx, LoteCount);
+        auto q = lotes(true);
+        q->edit();
+        q->fieldByName("NOME").setAsString("Alterado");
+        q->post();
+        QCOMPARE(q->recordCount(), LoteCount); // read on after the first change
+        q->cancelUpdates();
+        QCOMPARE(q->rowCount(), LoteCount);
+        QCOMPARE(q->value(0, 1), QVariant("Lote 1"));
+        QCOMPARE(q->value(LoteCount - 1, 1), QVariant("Lote 3000"));
+    }
+
+    // A row that fails while reading on is the database's error, and no row comes after it.
+    void errorWhileReadingOnIsRaised_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("last") << "last";
+        QTest::newRow("recordCount") << "recordCount";
+        QTest::newRow("statement on the database") << "execSql";
+    }
+    void errorWhileReadingOnIsRaised() {
+        QFETCH(QString, operation);
+        fillLotes(*fx, LoteCount);
+        Query q(QStringLiteral("Data_Base"));
+        q.setSql(
+            QStringLiteral("select ID, case when ID = 2000 then abs(-9223372036854775807 - 1) else ID end "
+                           "as VALOR from LOTES"));
+        q.open();
+        QVERIFY(q.canFetchMore());
+        Query writer(QStringLiteral("Data_Base"));
+        writer.setSql(QStringLiteral("delete from LOTES"));
+        try {
+            if (operation == "last")
+                q.last();
+            else if (operation == "recordCount")
+                q.recordCount();
+            else
+                writer.execSql();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("overflow", Qt::CaseInsensitive), qPrintable(e.message()));
+        }
+        QVERIFY(!q.canFetchMore());
+        QCOMPARE(q.recordCount(), 1999);
     }
 
     void closingTheDatabaseClosesItsDataSets() {

@@ -1,6 +1,6 @@
 // Grid views over a query: cell values and texts, check-box and memo cells, row colours and custom
 // draw, header clicks and client sort, column filters with visibleRows, footer summaries, current
-// row kept with the data set, and master-detail levels.
+// row kept with the data set, master-detail levels, and rows read as the grid needs them.
 #include "MemoryDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FormatSettings.h"
@@ -35,6 +35,8 @@ private slots:
     void currentRowFollowsDataSetBothWays();
     void masterDetailShowsCurrentMastersRows();
     void dbGridMakesColumnsFromFieldsAtEachOpen();
+    void gridReadsRowsAsItNeedsThem_data();
+    void gridReadsRowsAsItNeedsThem();
 
 private:
     std::unique_ptr<MemoryDatabase> m_db;
@@ -339,3 +341,55 @@ void TstUiGrid::dbGridMakesColumnsFromFieldsAtEachOpen() {
 
 QTEST_MAIN(TstUiGrid)
 #include "tst_ui_grid.moc"
+
+// A big result shows the rows read at open and grows by rows inserted at the end; whatever needs
+// every row (moving to the last, a summary, a sort, a filter) reads them all.
+void TstUiGrid::gridReadsRowsAsItNeedsThem_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("firstRowText");
+    QTest::newRow("fetchMore, then last") << "last" << 3000 << "1";
+    QTest::newRow("footer count") << "footer" << 3000 << "1";
+    QTest::newRow("sort") << "sort" << 3000 << "3000";
+    QTest::newRow("filter") << "filter" << 723 << "10"; // IDs holding a zero
+}
+
+void TstUiGrid::gridReadsRowsAsItNeedsThem() {
+    QFETCH(QString, operation);
+    QFETCH(int, rows);
+    QFETCH(QString, firstRowText);
+    m_db->exec("CREATE TABLE MUITAS (ID INTEGER)");
+    m_db->exec("INSERT INTO MUITAS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
+               "WHERE I < 3000) SELECT I FROM N");
+    auto query = m_db->open("SELECT ID FROM MUITAS ORDER BY ID");
+    db::DataSource source(query.get());
+    GridView view;
+    view.setColumns({GridColumn::text("colId", "Id", "ID", 40)});
+    view.setDataSource(&source);
+    GridModel* model = view.gridModel();
+    const int first = model->rowCount();
+    QVERIFY(first > 0 && first < 3000);
+    QVERIFY(model->canFetchMore({}));
+
+    if (operation == "last") {
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        model->fetchMore({});
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted[0][1].toInt(), first);
+        QCOMPARE(model->rowCount(), inserted[0][2].toInt() + 1);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        query->last();
+        QCOMPARE(view.currentIndex().row(), 2999);
+    } else if (operation == "footer") {
+        view.setFooterSummary(0, GridView::Summary::Count);
+        QCOMPARE(view.footerText(0), QStringLiteral("3000"));
+    } else if (operation == "sort") {
+        model->sortBy(0, Qt::DescendingOrder);
+    } else {
+        view.setColumnFilter(0, ColumnFilter::contains("0"));
+    }
+    QCOMPARE(model->rowCount(), rows);
+    QVERIFY(!model->canFetchMore({}));
+    QCOMPARE(model->index(0, 0).data().toString(), firstRowText);
+}
