@@ -367,9 +367,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return column.kind == GridColumn::Kind::Memo ? QVariant(valueText(value(row, index.column())))
                                                      : QVariant();
     case Qt::BackgroundRole:
-        return m_styleOf ? QVariant(m_styleOf(index).background) : QVariant();
+        return m_styleOf && m_styleRoles ? QVariant(m_styleOf(index).background) : QVariant();
     case Qt::ForegroundRole:
-        return m_styleOf ? QVariant(m_styleOf(index).foreground) : QVariant();
+        return m_styleOf && m_styleRoles ? QVariant(m_styleOf(index).foreground) : QVariant();
     default:
         return {};
     }

@@ -51,6 +51,8 @@ public:
     void setCellStyle(std::function<CellStyle(const QModelIndex&)> styleOf) {
         m_styleOf = std::move(styleOf);
     }
+    /// Off while the view paints a cell: its delegate applies the style itself, computed once.
+    void setStyleRolesEnabled(bool enabled) { m_styleRoles = enabled; }
 
     /// No editing through the model except check boxes of editable columns when set.
     void setReadOnly(bool readOnly);
@@ -121,6 +123,7 @@ private:
     QPointer<db::DataSource> m_source;
     std::vector<GridColumn> m_columns;
     std::function<CellStyle(const QModelIndex&)> m_styleOf;
+    bool m_styleRoles = true;
     std::vector<int> m_fieldIndexes;
     std::vector<ColumnFilter> m_filters;
     bool m_autoColumns = false;

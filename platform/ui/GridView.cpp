@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
@@ -176,7 +177,12 @@ public:
         if (index.model() != m_view->gridModel())
             return QStyledItemDelegate::paint(painter, option, index);
         QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
+        {
+            GridModel& model = *m_view->gridModel();
+            model.setStyleRolesEnabled(false);
+            const auto restore = qScopeGuard([&model] { model.setStyleRolesEnabled(true); });
+            initStyleOption(&opt, index);
+        }
         const CellStyle style = m_view->cellStyle(index);
         opt.font = style.font;
         opt.palette.setColor(QPalette::Text, style.foreground);
