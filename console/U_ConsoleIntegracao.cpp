@@ -292,11 +292,17 @@ void TF_ConsoleIntegracao::retranslateUi() {
     for (int i = 0; i < int(std::size(legendas)); ++i)
         view_Recurso->column(i).caption = tr(legendas[i]);
     view_Recurso->applyColumns();
+    mostraListaVazia();
     if (Q_Filtro->active()) {
         Q_Filtro->close();
         Q_Filtro->paramByName(QStringLiteral("TODAS")).setAsString(tr("Todas"));
         Q_Filtro->open();
     }
+}
+
+void TF_ConsoleIntegracao::mostraListaVazia() {
+    view_Recurso->setEmptyText(
+        m_usuario.isEmpty() ? QString() : tr("Nenhum recurso visível para o usuário %1").arg(m_usuario));
 }
 
 bool TF_ConsoleIntegracao::VerificaUsuarioAdmin() {
@@ -325,6 +331,8 @@ void TF_ConsoleIntegracao::reabreMainTable() {
 
 void TF_ConsoleIntegracao::FormShow() {
     TF_EntryGrid5::FormShow();
+    m_usuario = valor(integracao::usuarioConectado()).toString();
+    mostraListaVazia();
     korva::ui::showMaximized(this);
     reabreMainTable();
     view_Recurso->setFocus();
@@ -386,6 +394,10 @@ void TF_ConsoleIntegracao::MainTableBeforePost() {
     for (const Obrigatorio& obrigatorio : obrigatorios)
         if (MainTable->fieldByName(QLatin1String(obrigatorio.campo)).isNull())
             recusa(tr(obrigatorio.mensagem));
+    // A job needs an interval: without one the database would refuse the job's text.
+    if (MainTable->fieldByName(QStringLiteral("METODO")).asString() == integracao::Metodo::IntervaloTempo &&
+        MainTable->fieldByName(QStringLiteral("FREQUENCIA")).isNull())
+        recusa(tr("A Frequência deve ser informada!"));
     if (reconstroiJob()) {
         removeJob();
         if (MainTable->fieldByName(QStringLiteral("METODO")).asString() == integracao::Metodo::IntervaloTempo)
@@ -525,9 +537,10 @@ void TF_ConsoleIntegracao::B_CargaInicialClick() {
         MainTable->fieldByName(QStringLiteral("STORED_PROCEDURE")).asString());
     const Field& ponteiro = MainTable->fieldByName(QStringLiteral("PONTEIRO_INTEGRACAO"));
     if (!ponteiro.isNull() &&
-        korva::ui::confirm(
-            this, tr("Os dados já foram integrados pela última vez em ") + ponteiro.asString() +
-                      tr(". Deseja realmente enviar todos os dados novamente?")) != korva::ui::Answer::Yes)
+        korva::ui::confirm(this,
+                           tr("Os dados já foram integrados pela última vez em ") + ponteiro.asString() +
+                               tr(". Deseja realmente enviar todos os dados novamente?"),
+                           korva::ui::Buttons::YesNo, korva::ui::Answer::No) != korva::ui::Answer::Yes)
         return;
     executaBloco(
         integracao::blocoCargaInicial(procedimento),

@@ -91,6 +91,10 @@ private:
     void criaJob();
     void abreVisualizadorLog();
     QWidget* janelaAtiva();
+    /// The grid's line for a user who sees no resource.
+    void mostraListaVazia();
+
+    QString m_usuario; ///< the connected user, read when the console shows
 };
 
 /// The console the library opened last.

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 QPointer<TF_ConsoleIntegracaoDetalhe> F_ConsoleIntegracaoDetalhe;
@@ -97,6 +98,9 @@ void TF_ConsoleIntegracaoDetalhe::criaControles() {
     lbApi = rotulo("lbApi");
     DBE_API = edita("DBE_API", "ID_INTEGRACAO_API");
     DBE_API->installEventFilter(this);
+    // An API code is a whole number: nothing else can be typed.
+    DBE_API->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), DBE_API));
     DBE_API->onExit = [this](QWidget*) { DBE_APIExit(); };
     b_api = new korva::ui::ToolButton(corpo, {{21, 21}, Qt::ToolButtonIconOnly, 16});
     b_api->setObjectName(QStringLiteral("b_api"));

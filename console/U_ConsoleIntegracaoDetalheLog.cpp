@@ -3,6 +3,8 @@
 #include "cloudapi/U_TessivarAPI.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_IntegracaoSchema.h"
+#include "console/U_ProgressoReexecucao.h"
+#include "console/U_ReexecucaoLog.h"
 #include "platform/app/Error.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
@@ -28,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -118,6 +121,20 @@ GridColumn selecao(const QString& view, const QVariant& marcado, const QVariant&
     return coluna;
 }
 
+// The viewer's message boxes carry the console's captions, translated in the viewer's context.
+void registraLegendasMensagens() {
+    korva::ui::registerMessageCaptions("TF_ConsoleIntegracaoDetalheLog",
+                                       {QStringLiteral("&Sim"), QStringLiteral("&Não"),
+                                        QStringLiteral("Cancela"), QStringLiteral("OK"),
+                                        QStringLiteral("Confirmação"), QStringLiteral("Advertência"),
+                                        QStringLiteral("Erro"), QStringLiteral("Informação")});
+}
+
+// A box's end minute is included whole.
+QDateTime fimDoMinuto(const QDateTime& minuto) {
+    return minuto.addSecs(59);
+}
+
 QFrame* amostra(QWidget* pai, const char* nome, const QColor& cor) {
     auto* quadro = new QFrame(pai);
     quadro->setObjectName(QLatin1String(nome));
@@ -160,6 +177,7 @@ QDateTime valorData(const Query& datas, const char* campo) {
 TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog(TF_ConsoleIntegracao* console, QWidget* parent)
     : TF_Single_Form5(parent), FConsole(console) {
     setObjectName(QStringLiteral("F_ConsoleIntegracaoDetalheLog"));
+    registraLegendasMensagens();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);
@@ -207,9 +225,9 @@ void TF_ConsoleIntegracaoDetalheLog::configuraConsultas() {
     // Computed dates carry no column type on every engine: they are fixed here.
     std::vector<korva::db::FieldDef> campos;
     for (const char* campo :
-         {"HOJE", "HOJE_DATETIME_INICIAL", "HOJE_DATETIME_FINAL", "ONTEM", "ESTA_SEMANA_INICIAL",
-          "ESTA_SEMANA_FINAL", "SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL", "ESTE_MES_INICIAL",
-          "ESTE_MES_FINAL", "MES_PASSADO_INICIAL", "MES_PASSADO_FINAL"})
+         {"HOJE", "HOJE_FINAL", "HOJE_DATETIME_INICIAL", "HOJE_DATETIME_FINAL", "ONTEM",
+          "ESTA_SEMANA_INICIAL", "ESTA_SEMANA_FINAL", "SEMANA_PASSADA_INICIAL", "SEMANA_PASSADA_FINAL",
+          "ESTE_MES_INICIAL", "ESTE_MES_FINAL", "MES_PASSADO_INICIAL", "MES_PASSADO_FINAL"})
         campos.push_back({QLatin1String(campo), FieldType::DateTime});
     campos.push_back({QStringLiteral("HORARIO_INICIAL"), FieldType::String});
     campos.push_back({QStringLiteral("HORARIO_FINAL"), FieldType::String});
@@ -411,7 +429,7 @@ void TF_ConsoleIntegracaoDetalheLog::FormShow() {
     Q_Datas->close();
     Q_Datas->open();
     edtDataInicial->setDateTime(valorData(*Q_Datas, "HOJE"));
-    edtDataFinal->setDateTime(valorData(*Q_Datas, "HOJE"));
+    edtDataFinal->setDateTime(valorData(*Q_Datas, "HOJE_FINAL"));
     edtHorarioInicial->setTime(QTime::fromString(
         Q_Datas->fieldByName(QStringLiteral("HORARIO_INICIAL")).asString(), QStringLiteral("HH:mm")));
     edtHorarioFinal->setTime(QTime::fromString(
@@ -433,9 +451,11 @@ void TF_ConsoleIntegracaoDetalheLog::mostraPainel(bool horario, bool data) {
 // ================================================================ periods and searching
 
 void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
-    const QDateTime hoje = valorData(*Q_Datas, "HOJE");
-    // A period whose last day is still to come ends today.
-    auto ateHoje = [&](const char* campo) { return std::min(valorData(*Q_Datas, campo), hoje); };
+    const Query& datas = *Q_Datas;
+    const QDateTime hoje = valorData(datas, "HOJE");
+    const QDateTime fimDeHoje = valorData(datas, "HOJE_FINAL");
+    // A period whose last day is still to come ends with today.
+    auto ateHoje = [&](const char* campo) { return std::min(valorData(datas, campo), fimDeHoje); };
     auto define = [this](const QDateTime& inicio, const QDateTime& fim, bool horario, bool data) {
         edtDataInicial->setDateTime(inicio);
         edtDataFinal->setDateTime(fim);
@@ -443,28 +463,27 @@ void TF_ConsoleIntegracaoDetalheLog::combo_periodosCloseUp() {
     };
     switch (combo_periodos->currentIndex()) {
     case Hoje:
-        define(hoje, hoje, true, false);
+        define(hoje, fimDeHoje, true, false);
         break;
     case Ontem:
-        define(valorData(*Q_Datas, "ONTEM"), valorData(*Q_Datas, "ONTEM"), true, false);
+        define(valorData(datas, "ONTEM"), hoje.addSecs(-1), true, false);
         break;
     case EstaSemana:
-        define(valorData(*Q_Datas, "ESTA_SEMANA_INICIAL"), ateHoje("ESTA_SEMANA_FINAL"), false, false);
+        define(valorData(datas, "ESTA_SEMANA_INICIAL"), ateHoje("ESTA_SEMANA_FINAL"), false, false);
         break;
     case SemanaAnterior:
-        define(valorData(*Q_Datas, "SEMANA_PASSADA_INICIAL"), valorData(*Q_Datas, "SEMANA_PASSADA_FINAL"),
-               false, false);
-        break;
-    case MesAtual:
-        define(valorData(*Q_Datas, "ESTE_MES_INICIAL"), ateHoje("ESTE_MES_FINAL"), false, false);
-        break;
-    case MesAnterior:
-        define(valorData(*Q_Datas, "MES_PASSADO_INICIAL"), valorData(*Q_Datas, "MES_PASSADO_FINAL"), false,
+        define(valorData(datas, "SEMANA_PASSADA_INICIAL"), valorData(datas, "SEMANA_PASSADA_FINAL"), false,
                false);
         break;
+    case MesAtual:
+        define(valorData(datas, "ESTE_MES_INICIAL"), ateHoje("ESTE_MES_FINAL"), false, false);
+        break;
+    case MesAnterior:
+        define(valorData(datas, "MES_PASSADO_INICIAL"), valorData(datas, "MES_PASSADO_FINAL"), false, false);
+        break;
     case Personalizado:
-        define(valorData(*Q_Datas, "HOJE_DATETIME_INICIAL"), valorData(*Q_Datas, "HOJE_DATETIME_FINAL"),
-               false, true);
+        define(valorData(datas, "HOJE_DATETIME_INICIAL"), valorData(datas, "HOJE_DATETIME_FINAL"), false,
+               true);
         break;
     default:
         break;
@@ -480,8 +499,12 @@ void TF_ConsoleIntegracaoDetalheLog::recusaData(const QString& texto, QWidget* c
 void TF_ConsoleIntegracaoDetalheLog::verificaDatas() {
     if (edtDataInicial->isEmpty())
         recusaData(tr("É necessário informar a Data Inicial."), edtDataInicial);
+    if (!edtDataInicial->isValid())
+        recusaData(tr("Data inválida"), edtDataInicial);
     if (edtDataFinal->isEmpty())
         recusaData(tr("É necessário informar a Data Final."), edtDataFinal);
+    if (!edtDataFinal->isValid())
+        recusaData(tr("Data inválida"), edtDataFinal);
     if (edtDataInicial->dateTime() > edtDataFinal->dateTime())
         recusaData(tr("A Data Final deve ser maior ou igual a Data Inicial."), edtDataFinal);
 }
@@ -496,14 +519,28 @@ QDateTime TF_ConsoleIntegracaoDetalheLog::limite(const QDate& dia, const QTimeEd
     return *valor;
 }
 
+// A start time later than the end time crosses midnight: the window is the one that holds the present
+// time of day, so from 23:00 to 00:59 "Hoje" still lists the hour around now ("Ontem" the same hour a
+// day earlier).
+std::pair<QDateTime, QDateTime> TF_ConsoleIntegracaoDetalheLog::janelaHorario(const QDate& dia) const {
+    QDateTime inicio = limite(dia, edtHorarioInicial);
+    QDateTime fim = fimDoMinuto(limite(dia, edtHorarioFinal));
+    if (edtHorarioFinal->time() < edtHorarioInicial->time()) {
+        if (agoraLocal().time() <= fim.time())
+            inicio = inicio.addDays(-1);
+        else
+            fim = fim.addDays(1);
+    }
+    return {inicio, fim};
+}
+
 void TF_ConsoleIntegracaoDetalheLog::defineLimites() {
     const int periodo = combo_periodos->currentIndex();
     QDateTime inicio = edtDataInicial->dateTime();
-    QDateTime fim = edtDataFinal->dateTime();
+    QDateTime fim = fimDoMinuto(edtDataFinal->dateTime());
     if (periodo == Hoje || periodo == Ontem) {
-        const QDate dia = periodo == Hoje ? dataLocal() : dataLocal().addDays(-1);
-        inicio = limite(dia, edtHorarioInicial);
-        fim = limite(dia, edtHorarioFinal);
+        const QDate hoje = agoraLocal().date();
+        std::tie(inicio, fim) = janelaHorario(periodo == Hoje ? hoje : hoje.addDays(-1));
     }
     Q_Log->paramByName(QStringLiteral("data_ini")).setAsDateTime(inicio);
     Q_Log->paramByName(QStringLiteral("data_fim")).setAsDateTime(fim);
@@ -602,36 +639,48 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         korva::ui::warnAndAbort(this, tr("É necessário selecionar ao menos um registro para execução."));
     QString campoId;
     Query* conjunto = conjuntoSelecao(campoId);
+    const std::vector<integracao::EntradaReexecucao> entradas = selecionadas(*conjunto, campoId);
+    integracao::ReexecucaoLog execucao(DataBase, tessivarAPI.get());
     {
-        const korva::ui::WaitCursor espera;
         conjunto->disableControls();
         const auto reativa = qScopeGuard([conjunto] { conjunto->enableControls(); });
-        resolve(*conjunto, campoId);
+        TF_ProgressoReexecucao progresso(this, int(entradas.size()));
+        emit execucaoIniciada(&progresso);
+        for (std::size_t i = 0; i < entradas.size(); ++i) {
+            if (!progresso.cancelado())
+                progresso.mostra(int(i) + 1, entradas[i]);
+            if (progresso.cancelado())
+                execucao.abandona(entradas[i]);
+            else
+                execucao.executa(entradas[i]);
+        }
     }
-    korva::ui::information(this, tr("Execução das integrações concluida."));
+    korva::ui::information(this, tr("Execução das integrações concluida.") +
+                                     integracao::textoResumo(execucao.resumo()));
     B_LocalizaClick();
 }
 
-void TF_ConsoleIntegracaoDetalheLog::resolve(Query& conjunto, const QString& campoId) {
-    for (conjunto.first(); !conjunto.eof(); conjunto.next()) {
-        if (conjunto.fieldByName(Selecionado).asInteger() != 1 ||
-            conjunto.fieldByName(QStringLiteral("CHAVE")).asString().isEmpty())
+// The selected rows, in the data set's order, read in place.
+std::vector<integracao::EntradaReexecucao>
+TF_ConsoleIntegracaoDetalheLog::selecionadas(const Query& conjunto, const QString& campoId) const {
+    const int selecionado = conjunto.fieldIndex(Selecionado);
+    const int id = conjunto.fieldIndex(campoId);
+    const int idLog = conjunto.fieldIndex(IdLog);
+    const int procedimento = conjunto.fieldIndex(QStringLiteral("STORED_PROCEDURE"));
+    const int chave = conjunto.fieldIndex(QStringLiteral("CHAVE"));
+    // Items carry no identifier text of their own: their entry's is shown.
+    const int identificador = conjunto.fieldIndex(QStringLiteral("IDENTIFICADOR"));
+    std::vector<integracao::EntradaReexecucao> entradas;
+    for (int linha = 0; linha < conjunto.rowCount(); ++linha) {
+        if (conjunto.isNull(linha, selecionado) || conjunto.value(linha, selecionado).toInt() != 1)
             continue;
-        // The resolve procedure and the client each fail on their own; the next row still runs.
-        try {
-            Query bloco(DataBase);
-            bloco.setSql(
-                integracao::blocoResolve(conjunto.fieldByName(QStringLiteral("STORED_PROCEDURE")).asString(),
-                                         conjunto.fieldByName(campoId).asLargeInt()));
-            bloco.execSql();
-        } catch (const std::exception&) {
-        }
-        try {
-            if (tessivarAPI)
-                tessivarAPI->resolverIntegracao(conjunto.fieldByName(IdLog).asFloat());
-        } catch (const std::exception&) {
-        }
+        entradas.push_back(
+            {conjunto.value(linha, id).toLongLong(), conjunto.value(linha, idLog).toDouble(),
+             conjunto.value(linha, procedimento).toString(),
+             conjunto.isNull(linha, chave) ? QString() : conjunto.value(linha, chave).toString(),
+             identificador < 0 ? QString() : conjunto.value(linha, identificador).toString()});
     }
+    return entradas;
 }
 
 // ================================================================ colours

@@ -5,17 +5,23 @@
 // procedure runs in the database and the cloud API client re-sends the exchanges of its own.
 #include "framework/C_Form5.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QFrame;
 class QLabel;
 class QTimeEdit;
 class TF_ConsoleIntegracao;
+class TF_ProgressoReexecucao;
+namespace korva::integracao {
+struct EntradaReexecucao;
+}
 class tTessivarApi;
 
 namespace korva::db {
@@ -76,8 +82,8 @@ public:
     korva::db::DataSource* DS_Log_Item;
     korva::db::Query* Q_Datas;
 
-    /// The workstation's date, which "Hoje" and "Ontem" search on.
-    std::function<QDate()> dataLocal = [] { return QDate::currentDate(); };
+    /// The workstation's clock, whose date "Hoje" and "Ontem" search on.
+    std::function<QDateTime()> agoraLocal = [] { return QDateTime::currentDateTime(); };
 
     /// Base creation, then the cloud API client on the session database; opens maximised.
     void FormCreate() override;
@@ -89,7 +95,8 @@ public:
     void combo_periodosCloseUp();
     /// Checks the dates, then lists the resource's entries of the period with every selection cleared.
     void B_LocalizaClick();
-    /// Resolves every selected entry (or item) that has a key, then searches again.
+    /// Resolves every selected entry (or item) that has a key, under a progress window that can cancel;
+    /// then shows what came of them and searches again.
     void b_ExecutarClick();
     void b_SelecionarTodosClick();
     void b_DesmarcarTodosClick();
@@ -102,6 +109,10 @@ public:
     void MarcaDesmarcaTodos(int valor);
     /// The current entry's resource logs per item (its GRAVAR_LOG_SUBITEM is 1).
     bool modoSubItem() const;
+
+signals:
+    /// A re-execution has put up its progress window.
+    void execucaoIniciada(TF_ProgressoReexecucao* progresso);
 
 protected:
     void retranslateUi() override;
@@ -119,10 +130,13 @@ private:
     void verificaDatas();
     void defineLimites();
     QDateTime limite(const QDate& dia, const QTimeEdit* horario) const;
+    /// The window of the time boxes on `dia`; one that crosses midnight spans it (see the .cpp).
+    std::pair<QDateTime, QDateTime> janelaHorario(const QDate& dia) const;
     void exibeSubItens();
     /// The data set the selection works on, with its identifier field.
     korva::db::Query* conjuntoSelecao(QString& campoId) const;
-    void resolve(korva::db::Query& conjunto, const QString& campoId);
+    std::vector<korva::integracao::EntradaReexecucao> selecionadas(const korva::db::Query& conjunto,
+                                                                   const QString& campoId) const;
 
     QPointer<TF_ConsoleIntegracao> FConsole;
     std::unique_ptr<tTessivarApi> tessivarAPI;

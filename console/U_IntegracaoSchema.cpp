@@ -111,6 +111,10 @@ QStringList selectFiltroApis() {
     };
 }
 
+QStringList usuarioConectado() {
+    return {QStringLiteral("SELECT USER USUARIO FROM DUAL")};
+}
+
 QStringList contaAdministracoes() {
     return {QStringLiteral("SELECT COUNT(*) QTDE FROM KORVA_MAT.INTEGRACAO_USUARIO"),
             QStringLiteral(" WHERE USERNAME = USER AND ADMIN = 1")};
@@ -210,21 +214,35 @@ QStringList selectLogItens() {
     };
 }
 
+QStringList selectEntradaReexecucao() {
+    return {
+        QStringLiteral("SELECT L.ID_INTEGRACAO_LOG, NVL(L.CHAVE_CARACTER, L.CHAVE) CHAVE, L.IDENTIFICADOR,"),
+        QStringLiteral("       R.STORED_PROCEDURE || '_RESOLVE' STORED_PROCEDURE"),
+        QStringLiteral("  FROM KORVA_MAT.INTEGRACAO_LOG L"),
+        QStringLiteral(
+            "  JOIN KORVA_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"),
+        QStringLiteral(" WHERE L.ID_INTEGRACAO_LOG = :ID_INTEGRACAO_LOG"),
+    };
+}
+
 QStringList selectDatas() {
+    // Periods are whole days: each ends at the last second of its last day. Weeks run Sunday to
+    // Saturday; they are counted from the ISO week (which does not depend on the session's territory),
+    // so a Saturday closes its own week and a Sunday opens the next one.
     return {
         QStringLiteral("SELECT TRUNC(SYSDATE) HOJE,"),
+        QStringLiteral("       TRUNC(SYSDATE) + 1 - 1/86400 HOJE_FINAL,"),
         QStringLiteral("       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,"),
         QStringLiteral("       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,"),
         QStringLiteral("       TRUNC(SYSDATE - 1) ONTEM,"),
-        // NEXT_DAY is the Saturday after the date: counted from the day before, a Saturday stays in its week.
-        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-1, 7)) - 6 ESTA_SEMANA_INICIAL,"),
-        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-1, 7)) ESTA_SEMANA_FINAL,"),
-        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-8, 7)) - 6 SEMANA_PASSADA_INICIAL,"),
-        QStringLiteral("       TRUNC(NEXT_DAY(SYSDATE-8, 7)) SEMANA_PASSADA_FINAL,"),
+        QStringLiteral("       TRUNC(SYSDATE + 1, 'IW') - 1 ESTA_SEMANA_INICIAL,"),
+        QStringLiteral("       TRUNC(SYSDATE + 1, 'IW') + 6 - 1/86400 ESTA_SEMANA_FINAL,"),
+        QStringLiteral("       TRUNC(SYSDATE + 1, 'IW') - 8 SEMANA_PASSADA_INICIAL,"),
+        QStringLiteral("       TRUNC(SYSDATE + 1, 'IW') - 1 - 1/86400 SEMANA_PASSADA_FINAL,"),
         QStringLiteral("       TRUNC(SYSDATE, 'MM') ESTE_MES_INICIAL,"),
-        QStringLiteral("       TRUNC(LAST_DAY(SYSDATE)) ESTE_MES_FINAL,"),
-        QStringLiteral("       TRUNC(ADD_MONTHS(SYSDATE,-1), 'MM') MES_PASSADO_INICIAL,"),
-        QStringLiteral("       TRUNC(LAST_DAY(ADD_MONTHS(SYSDATE, - 1))) MES_PASSADO_FINAL,"),
+        QStringLiteral("       TRUNC(LAST_DAY(SYSDATE)) + 1 - 1/86400 ESTE_MES_FINAL,"),
+        QStringLiteral("       TRUNC(ADD_MONTHS(SYSDATE, -1), 'MM') MES_PASSADO_INICIAL,"),
+        QStringLiteral("       TRUNC(SYSDATE, 'MM') - 1/86400 MES_PASSADO_FINAL,"),
         QStringLiteral("       TO_CHAR(SYSDATE - INTERVAL '1' HOUR, 'HH24:MI') HORARIO_INICIAL,"),
         QStringLiteral("       TO_CHAR(SYSDATE + INTERVAL '1' HOUR, 'HH24:MI') HORARIO_FINAL"),
         QStringLiteral("  FROM DUAL"),

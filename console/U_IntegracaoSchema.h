@@ -41,6 +41,8 @@ QStringList deleteRecurso();
 
 /// The APIs of the user's resources, after the row (0, :TODAS) that stands for all of them.
 QStringList selectFiltroApis();
+/// The connected user's name (column USUARIO).
+QStringList usuarioConectado();
 /// COUNT of the user's rows with ADMIN = 1 (column QTDE).
 QStringList contaAdministracoes();
 /// 1 when the resource :ID_INTEGRACAO_RECURSO has a log entry, else 0 (column EXISTE).
@@ -74,6 +76,9 @@ QStringList selectLog();
 /// The items of the entries selectLog lists (same parameters), each with SELECIONADO 0 and the resolve
 /// procedure of its entry's resource. Items of other resources and periods are never read.
 QStringList selectLogItens();
+/// The log entry :ID_INTEGRACAO_LOG as a re-execution needs it: its key shown (CHAVE), IDENTIFICADOR
+/// and its resource's resolve procedure (STORED_PROCEDURE).
+QStringList selectEntradaReexecucao();
 /// One row of period bounds on the server clock: today, yesterday, this and last week and month, and
 /// the hour around now as date-times and as hh:mm texts.
 QStringList selectDatas();

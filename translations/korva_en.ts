@@ -270,6 +270,14 @@
         <translation>The target must be given!</translation>
     </message>
     <message>
+        <source>A Frequência deve ser informada!</source>
+        <translation>The frequency must be given!</translation>
+    </message>
+    <message>
+        <source>Nenhum recurso visível para o usuário %1</source>
+        <translation>No resource visible to user %1</translation>
+    </message>
+    <message>
         <source>Integrações falharam. </source>
         <translation>Integrations failed. </translation>
     </message>
@@ -785,6 +793,58 @@
         <translation>The End Date must be entered.</translation>
     </message>
     <message>
+        <source>Data inválida</source>
+        <translation>Invalid date</translation>
+    </message>
+    <message>
+        <source>Reenviadas e aceitas: %1</source>
+        <translation>Re-sent and accepted: %1</translation>
+    </message>
+    <message>
+        <source>Falharam novamente: %1</source>
+        <translation>Failed again: %1</translation>
+    </message>
+    <message>
+        <source>Ignoradas sem chave: %1</source>
+        <translation>Skipped, no key: %1</translation>
+    </message>
+    <message>
+        <source>Não executadas (cancelado): %1</source>
+        <translation>Not run (cancelled): %1</translation>
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Yes</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Advertência</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Information</translation>
+    </message>
+    <message>
         <source>A Data Final deve ser maior ou igual a Data Inicial.</source>
         <translation>The End Date must be on or after the Start Date.</translation>
     </message>
@@ -795,6 +855,33 @@
     <message>
         <source>Execução das integrações concluida.</source>
         <translation>Integrations run completed.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ProgressoReexecucao</name>
+    <message>
+        <source>Execução das integrações</source>
+        <translation>Running the integrations</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Registro %1 de %2</source>
+        <translation>Entry %1 of %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 - chave %3</source>
+        <translation>%1 %2 - key %3</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido: %1</source>
+        <translation>Elapsed: %1</translation>
+    </message>
+    <message>
+        <source>Cancelando...</source>
+        <translation>Cancelling...</translation>
     </message>
 </context>
 </TS>

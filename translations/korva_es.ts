@@ -270,6 +270,14 @@
         <translation>¡Debe informarse el Destino!</translation>
     </message>
     <message>
+        <source>A Frequência deve ser informada!</source>
+        <translation>¡Debe informarse la Frecuencia!</translation>
+    </message>
+    <message>
+        <source>Nenhum recurso visível para o usuário %1</source>
+        <translation>Ningún recurso visible para el usuario %1</translation>
+    </message>
+    <message>
         <source>Integrações falharam. </source>
         <translation>Las integraciones fallaron. </translation>
     </message>
@@ -785,6 +793,58 @@
         <translation>Es necesario informar la Fecha Final.</translation>
     </message>
     <message>
+        <source>Data inválida</source>
+        <translation>Fecha inválida</translation>
+    </message>
+    <message>
+        <source>Reenviadas e aceitas: %1</source>
+        <translation>Reenviadas y aceptadas: %1</translation>
+    </message>
+    <message>
+        <source>Falharam novamente: %1</source>
+        <translation>Fallaron de nuevo: %1</translation>
+    </message>
+    <message>
+        <source>Ignoradas sem chave: %1</source>
+        <translation>Ignoradas sin clave: %1</translation>
+    </message>
+    <message>
+        <source>Não executadas (cancelado): %1</source>
+        <translation>No ejecutadas (cancelado): %1</translation>
+    </message>
+    <message>
+        <source>&amp;Sim</source>
+        <translation>&amp;Sí</translation>
+    </message>
+    <message>
+        <source>&amp;Não</source>
+        <translation>&amp;No</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirmación</translation>
+    </message>
+    <message>
+        <source>Advertência</source>
+        <translation>Advertencia</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Información</translation>
+    </message>
+    <message>
         <source>A Data Final deve ser maior ou igual a Data Inicial.</source>
         <translation>La Fecha Final debe ser mayor o igual a la Fecha Inicial.</translation>
     </message>
@@ -795,6 +855,33 @@
     <message>
         <source>Execução das integrações concluida.</source>
         <translation>Ejecución de las integraciones concluida.</translation>
+    </message>
+</context>
+<context>
+    <name>TF_ProgressoReexecucao</name>
+    <message>
+        <source>Execução das integrações</source>
+        <translation>Ejecución de las integraciones</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Registro %1 de %2</source>
+        <translation>Registro %1 de %2</translation>
+    </message>
+    <message>
+        <source>%1 %2 - chave %3</source>
+        <translation>%1 %2 - clave %3</translation>
+    </message>
+    <message>
+        <source>Tempo decorrido: %1</source>
+        <translation>Tiempo transcurrido: %1</translation>
+    </message>
+    <message>
+        <source>Cancelando...</source>
+        <translation>Cancelando...</translation>
     </message>
 </context>
 </TS>

@@ -3,9 +3,15 @@
 
 #include "apps/korva-host/HostCommands.h"
 #include "cloudapi/U_TessivarAPI.h"
+#include "console/U_IntegracaoSchema.h"
+#include "console/U_ReexecucaoLog.h"
 #include "database/DatabaseFolder.h"
 #include "platform/app/Error.h"
 #include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+#include <optional>
 
 namespace korva::host {
 namespace {
@@ -82,7 +88,27 @@ int send(CommandContext& context) {
     return 0;
 }
 
-// Every log row is re-sent even when an earlier one fails, as the log viewer does.
+// The log entry as the log viewer would execute it again; null when the log holds no such entry.
+std::optional<integracao::EntradaReexecucao> entradaDoLog(const QString& texto) {
+    bool ok = false;
+    const double id = texto.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    db::Query entrada(QStringLiteral("Data_Base"));
+    entrada.setSql(integracao::selectEntradaReexecucao());
+    entrada.paramByName(QStringLiteral("ID_INTEGRACAO_LOG")).setAsFloat(id);
+    entrada.open();
+    if (entrada.isEmpty())
+        return std::nullopt;
+    return integracao::EntradaReexecucao{
+        entrada.fieldByName(QStringLiteral("ID_INTEGRACAO_LOG")).asLargeInt(), id,
+        entrada.fieldByName(QStringLiteral("STORED_PROCEDURE")).asString(),
+        entrada.fieldByName(QStringLiteral("CHAVE")).asString(),
+        entrada.fieldByName(QStringLiteral("IDENTIFICADOR")).asString()};
+}
+
+// Every entry is executed again as the log viewer does, even when an earlier one fails: one line each,
+// then the counts; the exit status says whether any failed.
 int resolve(CommandContext& context) {
     const QStringList ids = context.parser.positionalArguments();
     if (ids.isEmpty()) {
@@ -90,22 +116,21 @@ int resolve(CommandContext& context) {
         return 1;
     }
     ClientSession session(context);
-    int exitCode = 0;
-    for (const QString& text : ids) {
-        bool ok = false;
-        const double id = text.toDouble(&ok);
-        context.out << "log: " << text << '\n';
-        try {
-            if (!ok)
-                throw Error(QStringLiteral("'%1' is not a log id").arg(text));
-            print(context.out, session.api().resolverIntegracao(id));
-        } catch (const std::exception& error) {
-            context.out.flush();
-            context.err << QString::fromUtf8(error.what()) << '\n';
-            exitCode = 1;
+    integracao::ReexecucaoLog execucao(QStringLiteral("Data_Base"), &session.api());
+    int desconhecidas = 0;
+    for (const QString& texto : ids) {
+        const std::optional<integracao::EntradaReexecucao> entrada = entradaDoLog(texto);
+        if (!entrada) {
+            context.out << "log " << texto << ": failed: no such log entry\n";
+            ++desconhecidas;
+            continue;
         }
+        context.out << integracao::linhaEntrada(*entrada, execucao.executa(*entrada)) << '\n';
     }
-    return exitCode;
+    integracao::ResumoReexecucao resumo = execucao.resumo();
+    resumo.falhas += desconhecidas;
+    context.out << integracao::linhaResumo(resumo) << '\n';
+    return resumo.falhas > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -122,7 +147,9 @@ QList<HostCommand> sendCommands() {
           {"delete", "Delete the data at the cloud API instead of sending it."}},
          send},
         {"resolve",
-         "Re-sends the logged exchanges of the cloud API and prints each result.",
+         "Executes logged exchanges again as the log viewer does (the resource's resolve procedure, then "
+         "the cloud API's re-send), printing one line per entry and the counts; exit status 1 when any "
+         "failed.",
          "LOG_ID...",
          {},
          resolve},

@@ -4,8 +4,13 @@
 // the opening hour, while the database holds (argument 1) or not (argument 0) a million items of
 // entries of other periods and resources. The two times should stay close: the viewer reads only the
 // items of the entries it lists.
-// BM_SelecionarTodos / BM_ContaSelecionados: "Selecionar Todos" (which searches again first) and the
-// count of selected rows over 100,000 entries listed; BM_Localiza is the search alone, for comparison.
+// BM_AbreLog: the viewer opened on a resource with 1,000 or 1,000,000 entries in the opening hour, up to
+// its first screen painted. The newest come first through an index in that order, so the two stay
+// within a small factor.
+// BM_Localiza: the search with every row of 1,000,000 entries read; BM_SelecionarTodos: "Selecionar
+// Todos" (the same search, then every listed row selected) followed by the count of selected rows.
+//
+// After the run, one KORVA-TARGET line per goal (thread-CPU times of this run).
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 
@@ -20,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -27,7 +33,7 @@ namespace {
 
 const QDateTime MeioDia(QDate::currentDate(), QTime(12, 0));
 
-enum class Conteudo { SubItens, SubItensEUmMilhao, CemMil };
+enum class Conteudo { SubItens, SubItensEUmMilhao, Mil, UmMilhao };
 
 // A demo database whose log holds the rows of `conteudo`, generated in a few statements.
 class Banco {
@@ -39,12 +45,12 @@ public:
         korva::engine::setClockOffset(m_connection->db(),
                                       QDateTime::currentDateTime().msecsTo(MeioDia) / 60000.0);
         const double meioDia = korva::db::daysFromDateTime(MeioDia);
-        if (conteudo == Conteudo::CemMil) {
+        if (conteudo == Conteudo::Mil || conteudo == Conteudo::UmMilhao) {
             s.exec(
                 "INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
                 "NOME_RECURSO, FORMA_CONSUMO, METODO, STORED_PROCEDURE, GRAVAR_LOG_SUBITEM) VALUES (20, 2, "
                 "'Bench', 'P', 'D', 'KORVA_MAT.PRC_BENCH', 0)");
-            entradas(s, 200001, 100000, 20, meioDia);
+            entradas(s, 2000001, conteudo == Conteudo::Mil ? 1000 : 1000000, 20, meioDia);
             return;
         }
         entradas(s, 100001, 1000, 8, meioDia);
@@ -113,7 +119,7 @@ korva::framework::FormPtr<TF_ConsoleIntegracao> console(Conteudo conteudo, int r
 
 korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleIntegracao& janela) {
     auto log = korva::framework::makeForm<TF_ConsoleIntegracaoDetalheLog>(&janela);
-    log->dataLocal = [] { return MeioDia.date(); };
+    log->agoraLocal = [] { return MeioDia; };
     log->show();
     return log;
 }
@@ -130,48 +136,88 @@ void BM_AbreSubItens(benchmark::State& state) {
     }
 }
 
+Conteudo porEntradas(std::int64_t quantas) {
+    return quantas == 1000 ? Conteudo::Mil : Conteudo::UmMilhao;
+}
+
+void BM_AbreLog(benchmark::State& state) {
+    auto janela = console(porEntradas(state.range(0)), 20);
+    for (auto _ : state) {
+        auto log = abreLog(*janela);
+        benchmark::DoNotOptimize(log->view_log->viewport()->grab());
+        if (log->Q_Log->isEmpty() || log->Q_Log->value(0, 0).toInt() != 2000000 + state.range(0))
+            state.SkipWithError("the newest entry is not first");
+        state.PauseTiming();
+        log.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_Localiza(benchmark::State& state) {
-    auto janela = console(Conteudo::CemMil, 20);
+    auto janela = console(Conteudo::UmMilhao, 20);
     auto log = abreLog(*janela);
-    for (auto _ : state)
+    for (auto _ : state) {
         log->B_LocalizaClick();
-    if (log->Q_Log->rowCount() != 100000)
-        state.SkipWithError("not the 100,000 entries expected");
+        log->Q_Log->last(); // every row read, as selecting all reads them
+    }
+    if (log->Q_Log->rowCount() != 1000000)
+        state.SkipWithError("not the 1,000,000 entries expected");
 }
 
 void BM_SelecionarTodos(benchmark::State& state) {
-    auto janela = console(Conteudo::CemMil, 20);
+    auto janela = console(Conteudo::UmMilhao, 20);
     auto log = abreLog(*janela);
-    for (auto _ : state)
+    int total = 0;
+    for (auto _ : state) {
         log->b_SelecionarTodosClick();
-    if (log->ContaSelecionados() != 100000)
+        total = log->ContaSelecionados();
+    }
+    if (total != 1000000)
         state.SkipWithError("not every entry selected");
 }
 
-void BM_ContaSelecionados(benchmark::State& state) {
-    auto janela = console(Conteudo::CemMil, 20);
-    auto log = abreLog(*janela);
-    log->b_SelecionarTodosClick();
-    int total = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(total = log->ContaSelecionados());
-    if (total != 100000)
-        state.SkipWithError("not every entry counted");
+// Keeps each run's thread-CPU time per iteration, in seconds, by its name.
+class Tempos : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred)
+                segundos[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1000.0;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> segundos;
+};
+
+void imprimeMetas(const Tempos& tempos) {
+    const auto tempo = [&](const char* nome) {
+        const auto it = tempos.segundos.find(nome);
+        return it == tempos.segundos.end() ? -1.0 : it->second;
+    };
+    const double mil = tempo("BM_AbreLog/1000/iterations:5");
+    const double milhao = tempo("BM_AbreLog/1000000/iterations:5");
+    if (mil > 0 && milhao > 0)
+        std::printf("KORVA-TARGET name=console.log-open.1m-vs-1k measured=%.2f goal=<=3 unit=x\n",
+                    milhao / mil);
+    const double selecao = tempo("BM_SelecionarTodos/iterations:5");
+    if (selecao > 0)
+        std::printf("KORVA-TARGET name=console.select-all-count.1m measured=%.3f goal=<=1 unit=s\n", selecao);
 }
 
 } // namespace
 
 BENCHMARK(BM_AbreSubItens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AbreLog)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Localiza)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SelecionarTodos)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ContaSelecionados)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     korva::engine::registerDriver();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    Tempos tempos;
+    benchmark::RunSpecifiedBenchmarks(&tempos);
+    imprimeMetas(tempos);
     benchmark::Shutdown();
     // The library's windows and connections go while the application still exists.
     dataBase().detach();

@@ -67,6 +67,8 @@ void Query::Private::execute(QSqlQuery& statement) {
         throw DatabaseError::fromSqlError(statement.lastError());
     for (size_t i = 0; i < params.size(); ++i)
         statement.bindValue(u':' + parsed.params[qsizetype(i)], params[i]->boundValue());
+    for (const auto& [name, index] : std::as_const(parsed.repeats))
+        statement.bindValue(u':' + name, params[size_t(index)]->boundValue());
     if (!statement.exec())
         throw DatabaseError::fromSqlError(statement.lastError());
 }

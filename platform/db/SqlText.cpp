@@ -16,6 +16,7 @@ public:
         m_out.driverText.reserve(m_n);
         while (m_i < m_n)
             step();
+        nameRepeats();
         return std::move(m_out);
     }
 
@@ -107,8 +108,27 @@ private:
         }
         const QString name = addParam(m_text.mid(m_i + 1, end - m_i - 1));
         m_out.driverText += u':';
+        if (m_written.contains(name))
+            m_repeatAt.append({m_out.driverText.size(), int(m_out.params.indexOf(name))});
+        else
+            m_written.append(name);
         m_out.driverText += name;
         m_i = end;
+    }
+
+    // Named once every parameter is known, so that no new name meets one written later in the text.
+    void nameRepeats() {
+        QStringList taken = m_out.params;
+        for (auto it = m_repeatAt.crbegin(); it != m_repeatAt.crend(); ++it) {
+            const auto [at, index] = *it;
+            const QString& name = m_out.params.at(index);
+            QString distinct;
+            for (int k = 2; distinct.isEmpty() || taken.contains(distinct, Qt::CaseInsensitive); ++k)
+                distinct = name.left(24) + QStringLiteral("_%1").arg(k); // Oracle's 30-character names
+            taken.append(distinct);
+            m_out.driverText.replace(at, name.size(), distinct);
+            m_out.repeats.prepend({distinct, index});
+        }
     }
 
     /// Registers a name; returns its spelling as first written.
@@ -124,6 +144,8 @@ private:
     const qsizetype m_n;
     qsizetype m_i = 0;
     ParsedSql m_out;
+    QStringList m_written;                   // parameters already written into the driver text
+    QList<QPair<qsizetype, int>> m_repeatAt; // further places of one: offset in the driver text, index
 };
 
 } // namespace

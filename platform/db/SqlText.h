@@ -14,6 +14,10 @@ struct ParsedSql {
     QString driverText;
     /// Nothing but blanks and comments.
     bool blank = true;
+    /// A marker written more than once reaches the driver under a distinct name at each further
+    /// place (Oracle binds the places of one name apart in SQL and together in PL/SQL): each such name
+    /// with the index in `params` whose value it takes.
+    QList<QPair<QString, int>> repeats;
 };
 
 ParsedSql parseSql(const QString& text);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace korva::ui {
 
 using db::FormatSettings;
@@ -31,6 +33,7 @@ DateTimeEdit::DateTimeEdit(QWidget* parent, Mode mode)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
     layout->addWidget(m_edit);
+    m_edit->setInputMask(inputMask(mode));
     setFocusProxy(m_edit);
     QToolButton* clearButton = boxButton(this, "Clear", tr("Limpar"), Glyph::Clear);
     QToolButton* now = boxButton(this, "Now", tr("Agora"), Glyph::Clock);
@@ -44,10 +47,27 @@ DateTimeEdit::DateTimeEdit(QWidget* parent, Mode mode)
     connect(m_edit, &QLineEdit::editingFinished, this, [this] { emit dateTimeChanged(dateTime()); });
 }
 
+QString DateTimeEdit::inputMask(Mode mode) {
+    // The shape of the longest text the box shows: every digit a required digit, the rest literal.
+    QString sample = FormatSettings::formatDate(QDate(2000, 12, 31));
+    if (mode == DateAndTime)
+        sample += u' ' + QStringLiteral("23") + FormatSettings::timeSeparator() + QStringLiteral("59");
+    QString mask;
+    for (const QChar c : std::as_const(sample)) {
+        if (c.isDigit())
+            mask += u'9';
+        else if (c.isLetter() || QStringLiteral("#<>!;[]{}\\").contains(c))
+            mask += u'\\' + QString(c); // a literal the mask would read as a rule
+        else
+            mask += c;
+    }
+    return mask + QStringLiteral(";_");
+}
+
 QDateTime DateTimeEdit::dateTime() const {
-    const QString text = m_edit->text().trimmed();
-    if (text.isEmpty())
+    if (isEmpty() || !m_edit->hasAcceptableInput())
         return {};
+    const QString text = m_edit->text().trimmed();
     const std::optional<QDateTime> value = FormatSettings::parseDateTime(text);
     return value ? *value : QDateTime();
 }
@@ -66,7 +86,8 @@ void DateTimeEdit::setDateTime(const QDateTime& value) {
 }
 
 bool DateTimeEdit::isEmpty() const {
-    return !dateTime().isValid();
+    const QString text = m_edit->text();
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
 }
 
 } // namespace korva::ui

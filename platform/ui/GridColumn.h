@@ -66,6 +66,8 @@ struct CellStyle {
     QColor background;
     QColor foreground;
     QFont font;
+    /// The cell is on the current row but drawn in a colour of its own: outlined so the row shows.
+    bool focusOutline = false;
 };
 
 /// What the custom-draw callback knows about the cell being drawn.

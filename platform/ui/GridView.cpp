@@ -200,6 +200,17 @@ public:
         qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         if (checkBox)
             drawCheck(painter, option.rect, index, qstyle, widget);
+        if (style.focusOutline)
+            drawOutline(painter, option.rect, style.foreground);
+    }
+
+    // A dotted frame in the text colour along the cell's top and bottom edges.
+    static void drawOutline(QPainter* painter, const QRect& rect, const QColor& color) {
+        painter->save();
+        painter->setPen(QPen(color, 1, Qt::DotLine));
+        painter->drawLine(rect.topLeft(), rect.topRight());
+        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        painter->restore();
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -381,7 +392,23 @@ CellStyle GridView::cellStyle(const QModelIndex& index) const {
                                selected};
         m_customDraw(cell, style);
     }
+    style.focusOutline = selected && style.background != palette().color(QPalette::Highlight);
     return style;
+}
+
+void GridView::setEmptyText(const QString& text) {
+    m_emptyText = text;
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (m_emptyText.isEmpty() || m_model->rowCount() > 0)
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_emptyText);
 }
 
 void GridView::setBands(const QStringList& captions) {

@@ -61,6 +61,9 @@ public:
     /// The narrow row indicator column marking the current row.
     void setRowIndicatorVisible(bool visible);
     void setRowHeight(int height);
+    /// A line drawn in the empty grid (no row to show); empty for none.
+    void setEmptyText(const QString& text);
+    QString emptyText() const { return m_emptyText; }
 
     // --- behaviour
     void setReadOnly(bool readOnly) { m_model->setReadOnly(readOnly); }
@@ -91,6 +94,7 @@ public:
     QString footerText(int column) const;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
@@ -114,6 +118,7 @@ private:
     bool m_filtering = false;
     bool m_syncing = false;
     bool m_inGeometries = false;
+    QString m_emptyText;
     std::vector<QString> m_footerTexts;
     std::vector<Summary> m_footerSummaries;
 };

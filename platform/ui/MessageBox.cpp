@@ -95,7 +95,7 @@ Answer showMessage(QWidget* parent, MessageKind kind, const QString& text, Butto
 }
 
 Answer showMessage(const QByteArray& context, QWidget* parent, MessageKind kind, const QString& text,
-                   Buttons buttons) {
+                   Buttons buttons, Answer defaultAnswer) {
     const MessageCaptions captions = translatedCaptions(context);
     QMessageBox box(iconOf(kind), titleOf(kind, captions), text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -110,7 +110,7 @@ Answer showMessage(const QByteArray& context, QWidget* parent, MessageKind kind,
         add(QMessageBox::No, captions.no);
         if (buttons == Buttons::YesNoCancel)
             add(QMessageBox::Cancel, captions.cancel);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultAnswer == Answer::No ? QMessageBox::No : QMessageBox::Yes);
         box.setEscapeButton(buttons == Buttons::YesNoCancel ? QMessageBox::Cancel : QMessageBox::No);
     }
     box.exec();

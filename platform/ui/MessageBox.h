@@ -41,9 +41,9 @@ MessageCaptions translatedCaptions(const QByteArray& context);
 
 /// Shows a modal box and returns the button pressed (Esc answers Cancel, or No without Cancel).
 Answer showMessage(QWidget* parent, MessageKind kind, const QString& text, Buttons buttons = Buttons::Ok);
-/// As showMessage with an explicit translation context.
+/// As showMessage with an explicit translation context; a question's Enter answers `defaultAnswer`.
 Answer showMessage(const QByteArray& context, QWidget* parent, MessageKind kind, const QString& text,
-                   Buttons buttons = Buttons::Ok);
+                   Buttons buttons = Buttons::Ok, Answer defaultAnswer = Answer::Yes);
 
 inline void warning(QWidget* parent, const QString& text) {
     showMessage(parent, MessageKind::Warning, text);
@@ -54,8 +54,10 @@ inline void information(QWidget* parent, const QString& text) {
 inline void error(QWidget* parent, const QString& text) {
     showMessage(parent, MessageKind::Error, text);
 }
-inline Answer confirm(QWidget* parent, const QString& text, Buttons buttons = Buttons::YesNo) {
-    return showMessage(parent, MessageKind::Confirmation, text, buttons);
+inline Answer confirm(QWidget* parent, const QString& text, Buttons buttons = Buttons::YesNo,
+                      Answer defaultAnswer = Answer::Yes) {
+    return showMessage(messageContext(parent), parent, MessageKind::Confirmation, text, buttons,
+                       defaultAnswer);
 }
 
 /// A refusal: shows the warning, then ends the current action with SilentAbort.

@@ -38,16 +38,22 @@ ToolButton::ToolButton(QWidget* parent, const ButtonStyle& style) : QToolButton(
 
 void ToolButton::setGlyph(Glyph glyph) {
     m_glyph = glyph;
-    setIcon(glyphIcon(glyph, m_glyphSize));
+    setIcon(glyph == Glyph::None ? QIcon() : glyphIcon(glyph, m_glyphSize));
+    applyPlacement();
 }
 
 void ToolButton::applyStyle(const ButtonStyle& style) {
     setFixedSize(style.size);
-    setToolButtonStyle(m_glyph == Glyph::None ? Qt::ToolButtonTextOnly : style.placement);
+    m_placement = style.placement;
     m_glyphSize = style.glyphSize;
     setIconSize(QSize(style.glyphSize, style.glyphSize));
     if (m_glyph != Glyph::None)
         setIcon(glyphIcon(m_glyph, m_glyphSize));
+    applyPlacement();
+}
+
+void ToolButton::applyPlacement() {
+    setToolButtonStyle(m_glyph == Glyph::None ? Qt::ToolButtonTextOnly : m_placement);
 }
 
 ToolBar::ToolBar(QWidget* parent, const ButtonStyle& style)
@@ -68,7 +74,6 @@ ToolButton* ToolBar::addButton(const QString& objectName, const QString& caption
     button->setObjectName(objectName);
     button->setText(caption);
     button->setGlyph(glyph);
-    button->applyStyle(m_style);
     addWidget(button);
     return button;
 }

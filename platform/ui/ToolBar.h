@@ -38,13 +38,18 @@ class ToolButton : public QToolButton {
 public:
     explicit ToolButton(QWidget* parent = nullptr, const ButtonStyle& style = ButtonStyle::glyphAbove());
 
+    /// Sets the glyph; the button shows it (with or without the caption, as its style places it).
     void setGlyph(Glyph glyph);
     Glyph glyph() const { return m_glyph; }
     void applyStyle(const ButtonStyle& style);
 
 private:
+    /// A button without a glyph shows its caption only, whatever its style.
+    void applyPlacement();
+
     Glyph m_glyph = Glyph::None;
     int m_glyphSize = 12;
+    Qt::ToolButtonStyle m_placement = Qt::ToolButtonTextUnderIcon;
 };
 
 /// ToolBar1: buttons left to right at a fixed height, white background.

@@ -104,13 +104,15 @@ void TestCli::resolve() {
     CloudFixture fixture;
     const qint64 good = fixture.addLogRow(2, "excluirPesagensAbate (id_lote_abate)", "100");
     const qint64 bad = fixture.addLogRow(1, "excluirEscalaAbate (Data Abate)", "ontem");
-    const Run run = korvaHost(fixture, {"resolve", QString::number(bad), QString::number(good)});
+    const Run run = korvaHost(fixture, {"resolve", QString::number(bad), QString::number(good), "x"});
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QString("'ontem' is not a valid date\n"));
-    QVERIFY2(
-        run.out.startsWith(
-            QString("log: %1\nlog: %2\nresult: true\nsituacaoIntegracao: Resolvido\n").arg(bad).arg(good)),
-        qPrintable(run.out));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.out, QString("log %1: failed: 'ontem' is not a valid date\n"
+                              "log %2: accepted: Resolvido\n"
+                              "log x: failed: no such log entry\n"
+                              "accepted: 1, failed: 2, skipped (no key): 0, cancelled: 0\n")
+                          .arg(bad)
+                          .arg(good));
     QCOMPARE(fixture.server().requests().size(), 1);
     QCOMPARE(fixture.logRows(bad + 1).size(), 1);
 }

@@ -53,7 +53,8 @@ ConsoleFixture::ConsoleFixture(const QString& user) {
     Application::instance().setExceptionHandler(
         [this](const std::exception& error) { errors << QString::fromUtf8(error.what()); });
     if (!F_PesquisaGlobal2)
-        F_PesquisaGlobal2 = korva::framework::Form::create<TF_PesquisaGlobal2>(Application::instance().owner());
+        F_PesquisaGlobal2 =
+            korva::framework::Form::create<TF_PesquisaGlobal2>(Application::instance().owner());
 }
 
 ConsoleFixture::~ConsoleFixture() {
@@ -97,9 +98,10 @@ void ConsoleFixture::defineProcedure(const QString& name, const QString& paramet
 }
 
 QVariantList ConsoleFixture::job(qint64 number) {
-    const auto result = rows(QStringLiteral("SELECT JOB, NEXT_DATE, LAST_DATE, BROKEN, INTERVAL, WHAT FROM DBA_JOBS "
-                                            "WHERE JOB = :JOB"),
-                             {{QStringLiteral("JOB"), double(number)}});
+    const auto result =
+        rows(QStringLiteral("SELECT JOB, NEXT_DATE, LAST_DATE, BROKEN, INTERVAL, WHAT FROM DBA_JOBS "
+                            "WHERE JOB = :JOB"),
+             {{QStringLiteral("JOB"), double(number)}});
     return result.isEmpty() ? QVariantList() : result.first();
 }
 
@@ -130,7 +132,8 @@ QList<int> recursos(TF_ConsoleIntegracao& console) {
     return ids;
 }
 
-bool noEditor(const std::function<void()>& abre, const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo) {
+bool noEditor(const std::function<void()>& abre,
+              const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo) {
     bool abriu = false;
     korva::test::whenModalOpens([&](QWidget* janela) {
         auto* editor = qobject_cast<TF_ConsoleIntegracaoDetalhe*>(janela);
@@ -150,7 +153,7 @@ korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleInte
                                                                   ConsoleFixture& f) {
     auto log =
         korva::framework::makeForm<TF_ConsoleIntegracaoDetalheLog>(&console, Application::instance().owner());
-    log->dataLocal = [&f] { return f.agora().date(); };
+    log->agoraLocal = [&f] { return f.agora(); };
     log->show();
     return log;
 }

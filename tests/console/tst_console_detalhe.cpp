@@ -54,8 +54,8 @@ void quandoPesquisaAbrir(std::function<void(TF_PesquisaGlobal2&)> acao) {
 }
 
 QList<QWidget*> restritos(TF_ConsoleIntegracaoDetalhe& e) {
-    return {e.DBE_API, e.DBE_Recurso, e.DBC_Consumo, e.DBC_Metodo, e.DBE_StoredProcedure, e.DBE_Ponteiro,
-            e.cb_resolve, e.b_api};
+    return {e.DBE_API,      e.DBE_Recurso, e.DBC_Consumo, e.DBC_Metodo, e.DBE_StoredProcedure,
+            e.DBE_Ponteiro, e.cb_resolve,  e.b_api};
 }
 
 } // namespace
@@ -99,9 +99,9 @@ void TestConsoleDetalhe::controlesPorUsuario() {
         QCOMPARE(editor.windowTitle(), QStringLiteral("Console de Integração"));
         for (QWidget* controle : restritos(editor))
             QVERIFY2(controle->isEnabled() == tudo, qPrintable(controle->objectName()));
-        for (QWidget* controle : {static_cast<QWidget*>(editor.DBE_Frequencia),
-                                  static_cast<QWidget*>(editor.cbCargaInicial),
-                                  static_cast<QWidget*>(editor.cxGravarLogSubItem)})
+        for (QWidget* controle :
+             {static_cast<QWidget*>(editor.DBE_Frequencia), static_cast<QWidget*>(editor.cbCargaInicial),
+              static_cast<QWidget*>(editor.cxGravarLogSubItem)})
             QVERIFY2(controle->isEnabled(), qPrintable(controle->objectName()));
         QCOMPARE(editor.B_Novo->isEnabled(), novo);
         QCOMPARE(editor.Novo1->isEnabled(), novo);
@@ -178,6 +178,10 @@ void TestConsoleDetalhe::codigoDigitado_data() {
     QTest::newRow("API só operada") << "ADMIN" << 0 << "3" << QVariant() << "";
     QTest::newRow("API inexistente") << "ADMIN" << 0 << "99" << QVariant() << "";
     QTest::newRow("troca para API não administrada") << "FISCAL" << 10 << "2" << QVariant() << "";
+    QTest::newRow("troca para API inexistente") << "ADMIN" << 4 << "99" << QVariant() << "";
+    // Only digits reach the box: "2a" is typed as "2".
+    QTest::newRow("letras não entram") << "ADMIN" << 0 << "2a" << QVariant(2) << "KORVA-ERP";
+    QTest::newRow("só letras não apagam o código") << "ADMIN" << 4 << "ab" << QVariant(2) << "KORVA-ERP";
     QTest::newRow("código inalterado") << "FISCAL" << 10 << "" << QVariant(3) << "TESSIVAR-API";
     QTest::newRow("inalterado sem administrar") << "ADMIN" << 10 << "" << QVariant(3) << "TESSIVAR-API";
 }
@@ -198,6 +202,7 @@ void TestConsoleDetalhe::codigoDigitado() {
         QCOMPARE(campo(*console, "ID_INTEGRACAO_API").isNull(), esperado.isNull());
         QCOMPARE(campo(*console, "ID_INTEGRACAO_API").asInteger(), esperado.toInt());
         QCOMPARE(campo(*console, "NOME_API").asString(), nome);
+        QCOMPARE(editor.DBT_API->text(), nome);
         QCOMPARE(editor.DBE_API->text(), esperado.isNull() ? QString() : esperado.toString());
         editor.B_Sair->click();
     });
@@ -217,7 +222,8 @@ void TestConsoleDetalhe::cargaInicialDesmarcada() {
     });
     QVERIFY(abriu);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
-    QCOMPARE(f.value("SELECT CARGA_INICIAL FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 4").toInt(),
+    QCOMPARE(f.value("SELECT CARGA_INICIAL FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 4")
+                 .toInt(),
              0);
     QCOMPARE(campo(*console, "ID_INTEGRACAO_RECURSO").asInteger(), 4);
     QVERIFY(!console->B_CargaInicial->isVisibleTo(console.get()));

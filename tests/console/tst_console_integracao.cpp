@@ -16,6 +16,8 @@
 #include "platform/ui/Style.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 using korva::test::MessageBoxAnswerer;
@@ -26,7 +28,8 @@ Q_DECLARE_METATYPE(QList<int>)
 namespace {
 
 const QString SomenteAdmin = QStringLiteral("Operação permitida somente a usuários administradores de API.");
-const QString SomenteAdminDaApi = QStringLiteral("Operação permitida somente a usuários administradores dessa API.");
+const QString SomenteAdminDaApi =
+    QStringLiteral("Operação permitida somente a usuários administradores dessa API.");
 const QString ComLog = QStringLiteral("Exclusão não permitida! Existem registros de log dessa integração.");
 const QString Concluida = QStringLiteral("Execução das integrações concluida.");
 const QString Falharam = QStringLiteral("Integrações falharam. Erro: ");
@@ -38,9 +41,10 @@ korva::db::Field& campo(TF_ConsoleIntegracao& console, const QString& nome) {
 }
 
 QVariant recurso(ConsoleFixture& f, int id, const QString& coluna) {
-    return f.value(QStringLiteral("SELECT %1 FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = :ID")
-                       .arg(coluna),
-                   {{"ID", double(id)}});
+    return f.value(
+        QStringLiteral("SELECT %1 FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = :ID")
+            .arg(coluna),
+        {{"ID", double(id)}});
 }
 
 void marcaJob(ConsoleFixture& f, int job) {
@@ -95,7 +99,7 @@ private slots:
     void edicaoEOJob();
     void metodoTParaDEDeVolta();
     void jobAusenteRecriadoNoMesmoNumero();
-    void erroDoJobDesfazAGravacao();
+    void frequenciaVaziaAvisa();
     void gravacaoPreservaPonteiroEUltimaMensagem();
     void ponteiroEditadoEGravado();
 
@@ -107,6 +111,10 @@ private slots:
     void cargaInicial();
     void detalhesAbreOLogERele();
     void traducao();
+    void idiomaMantemListaLinhaEFiltro();
+    void listaVaziaDiz_data();
+    void listaVaziaDiz();
+    void cargaInicialPerguntaComNao();
 };
 
 void TestConsoleIntegracao::visibilidadeEFiltro_data() {
@@ -120,10 +128,11 @@ void TestConsoleIntegracao::visibilidadeEFiltro_data() {
                            << QList<int>{4, 5, 6, 7, 8, 9};
     QTest::newRow("FISCAL") << "FISCAL" << QStringList{"Todas", "KORVA-ERP", "TESSIVAR-API"} << "TESSIVAR-API"
                             << QList<int>{4, 5, 6, 7, 8, 9, 10} << QList<int>{10};
-    QTest::newRow("OPERADOR") << "OPERADOR" << QStringList{"Todas", "TESSIVARAPI", "KORVA-ERP"} << "TESSIVARAPI"
-                              << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9} << QList<int>{1, 2, 3};
-    QTest::newRow("sem linhas de usuário") << "VISITANTE" << QStringList{"Todas"} << "Todas" << QList<int>{}
-                                           << QList<int>{};
+    QTest::newRow("OPERADOR") << "OPERADOR" << QStringList{"Todas", "TESSIVARAPI", "KORVA-ERP"}
+                              << "TESSIVARAPI" << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+                              << QList<int>{1, 2, 3};
+    QTest::newRow("sem linhas de usuário")
+        << "VISITANTE" << QStringList{"Todas"} << "Todas" << QList<int>{} << QList<int>{};
 }
 
 void TestConsoleIntegracao::visibilidadeEFiltro() {
@@ -150,7 +159,8 @@ void TestConsoleIntegracao::visibilidadeEFiltro() {
 
 void TestConsoleIntegracao::recursoListadoUmaVezPorLinhaDoUsuario() {
     ConsoleFixture f(QStringLiteral("OPERADOR"));
-    f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_USUARIO (USERNAME, ID_INTEGRACAO_API, ADMIN) VALUES ('OPERADOR', 1, 1)");
+    f.exec("INSERT INTO KORVA_MAT.INTEGRACAO_USUARIO (USERNAME, ID_INTEGRACAO_API, ADMIN) VALUES "
+           "('OPERADOR', 1, 1)");
     auto console = abreConsole();
     QCOMPARE(recursos(*console), (QList<int>{1, 1, 2, 2, 3, 3, 4, 5, 6, 7, 8, 9}));
     // The API is offered once.
@@ -161,7 +171,8 @@ void TestConsoleIntegracao::colunasDaLista() {
     ConsoleFixture f;
     f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET PONTEIRO_INTEGRACAO = '01/02/2024 06:00:00 (lote 7)' "
            "WHERE ID_INTEGRACAO_RECURSO = 4");
-    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET FORMA_CONSUMO = 'X', METODO = 'Y' WHERE ID_INTEGRACAO_RECURSO = 9");
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET FORMA_CONSUMO = 'X', METODO = 'Y' WHERE "
+           "ID_INTEGRACAO_RECURSO = 9");
     auto console = abreConsole();
     struct Esperado {
         int id;
@@ -199,12 +210,21 @@ void TestConsoleIntegracao::layoutDaJanela() {
     QCOMPARE(console->windowTitle(), QStringLiteral("Console de Integração"));
     QVERIFY(console->windowState() & Qt::WindowMaximized);
     korva::ui::GridView& view = *console->view_Recurso;
-    const QStringList legendas = {"API", "Recurso", "Método", "JOB", "Última Execução", "Próxima Execução",
-                                  "Última Mensagem", "Forma Consumo", "Url Completa", "Frequência(Min.)",
+    const QStringList legendas = {"API",
+                                  "Recurso",
+                                  "Método",
+                                  "JOB",
+                                  "Última Execução",
+                                  "Próxima Execução",
+                                  "Última Mensagem",
+                                  "Forma Consumo",
+                                  "Url Completa",
+                                  "Frequência(Min.)",
                                   "Stored Procedure / Sufixo da API"};
-    const QStringList campos = {"NOME_API", "NOME_RECURSO", "METODO_DESCRICAO", "ID_JOB", "LAST_DATE", "NEXT_DATE",
-                                "ULTIMA_MENSAGEM", "FORMA_CONSUMO_DESCRICAO", "URL", "FREQUENCIA",
-                                "STORED_PROCEDURE", "ID_INTEGRACAO_RECURSO", "BROKEN"};
+    const QStringList campos = {"NOME_API",  "NOME_RECURSO", "METODO_DESCRICAO", "ID_JOB",
+                                "LAST_DATE", "NEXT_DATE",    "ULTIMA_MENSAGEM",  "FORMA_CONSUMO_DESCRICAO",
+                                "URL",       "FREQUENCIA",   "STORED_PROCEDURE", "ID_INTEGRACAO_RECURSO",
+                                "BROKEN"};
     QCOMPARE(view.gridModel()->columnCount(), 13);
     for (int i = 0; i < 13; ++i) {
         QCOMPARE(view.column(i).fieldName, campos[i]);
@@ -243,7 +263,8 @@ void TestConsoleIntegracao::botoesSeguemALinha() {
     QFETCH(bool, iniciarJob);
     QFETCH(bool, cargaInicial);
     ConsoleFixture f;
-    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET FORMA_CONSUMO = 'S', METODO = 'D' WHERE ID_INTEGRACAO_RECURSO = 3");
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET FORMA_CONSUMO = 'S', METODO = 'D' WHERE "
+           "ID_INTEGRACAO_RECURSO = 3");
     auto console = abreConsole();
     QVERIFY(seleciona(*console, 3)); // SOAP on demand: nothing to run from here
     QVERIFY(!console->B_Executar->isEnabled());
@@ -260,13 +281,25 @@ void TestConsoleIntegracao::jobParadoPintado() {
     korva::ui::GridView& view = *console->view_Recurso;
     QVERIFY(seleciona(*console, 5));
     const int parado = view.gridModel()->viewRow(console->MainTable->currentRow());
+    // The stopped row, current, keeps its colour and an outline that shows it is current.
+    const korva::ui::CellStyle atual = view.cellStyle(view.gridModel()->index(parado, 1));
+    QCOMPARE(atual.background, QColor(0xFF, 0xAE, 0xAE));
+    QVERIFY(atual.focusOutline);
+    const QImage pintada = view.viewport()->grab().toImage();
+    const QRect celula = view.visualRect(view.gridModel()->index(parado, 1));
+    int tracos = 0;
+    for (int x = celula.left(); x <= celula.right(); ++x)
+        tracos += QColor(pintada.pixel(x, celula.top())) == QColor(Qt::black);
+    QVERIFY2(tracos > celula.width() / 4, qPrintable(QString::number(tracos)));
     QVERIFY(seleciona(*console, 1)); // the stopped row is not the selected one
+    QVERIFY(!view.cellStyle(view.gridModel()->index(parado, 1)).focusOutline);
     const int normal = view.gridModel()->viewRow(console->MainTable->currentRow() + 1);
     for (int coluna = 0; coluna < 11; ++coluna) {
         const korva::ui::CellStyle estilo = view.cellStyle(view.gridModel()->index(parado, coluna));
         QCOMPARE(estilo.background, QColor(0xFF, 0xAE, 0xAE));
         QCOMPARE(estilo.foreground, QColor(Qt::black));
-        QVERIFY(view.cellStyle(view.gridModel()->index(normal, coluna)).background != QColor(0xFF, 0xAE, 0xAE));
+        QVERIFY(view.cellStyle(view.gridModel()->index(normal, coluna)).background !=
+                QColor(0xFF, 0xAE, 0xAE));
     }
 }
 
@@ -288,12 +321,18 @@ void TestConsoleIntegracao::recusas_data() {
     QTest::addColumn<QString>("botao");
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("novo por quem não administra") << "OPERADOR" << "B_Novo" << 4 << SomenteAdmin;
-    QTest::newRow("exclusão por quem não administra") << "OPERADOR" << "B_Exclui" << 9 << SomenteAdmin;
-    QTest::newRow("exclusão em API de outro") << "FISCAL" << "B_Exclui" << 9 << SomenteAdminDaApi;
-    QTest::newRow("API de outro vem antes do log") << "FISCAL" << "B_Exclui" << 4 << SomenteAdminDaApi;
-    QTest::newRow("recurso com log") << "ADMIN" << "B_Exclui" << 4 << ComLog;
-    QTest::newRow("recurso com log na API própria") << "FISCAL" << "B_Exclui" << 10 << ComLog;
+    QTest::newRow("novo por quem não administra") << "OPERADOR"
+                                                  << "B_Novo" << 4 << SomenteAdmin;
+    QTest::newRow("exclusão por quem não administra") << "OPERADOR"
+                                                      << "B_Exclui" << 9 << SomenteAdmin;
+    QTest::newRow("exclusão em API de outro") << "FISCAL"
+                                              << "B_Exclui" << 9 << SomenteAdminDaApi;
+    QTest::newRow("API de outro vem antes do log") << "FISCAL"
+                                                   << "B_Exclui" << 4 << SomenteAdminDaApi;
+    QTest::newRow("recurso com log") << "ADMIN"
+                                     << "B_Exclui" << 4 << ComLog;
+    QTest::newRow("recurso com log na API própria") << "FISCAL"
+                                                    << "B_Exclui" << 10 << ComLog;
 }
 
 void TestConsoleIntegracao::recusas() {
@@ -365,20 +404,21 @@ void TestConsoleIntegracao::novoRecursoCriaJob() {
     auto console = abreConsole();
     QVERIFY(seleciona(*console, 7));
     const QDateTime antes = f.agora();
-    const bool abriu = noEditor([&] { console->B_Novo->click(); },
-                                [&](TF_ConsoleIntegracaoDetalhe& editor) {
-                                    QCOMPARE(console->acao, QStringLiteral("incluir"));
-                                    QCOMPARE(campo(*console, "FORMA_CONSUMO").asString(), QStringLiteral("P"));
-                                    QCOMPARE(campo(*console, "METODO").asString(), QStringLiteral("T"));
-                                    QCOMPARE(campo(*console, "FREQUENCIA").asFloat(), 0.0);
-                                    QVERIFY(editor.cb_resolve->isChecked());
-                                    QVERIFY(!editor.cbCargaInicial->isChecked());
-                                    digita(editor.DBE_API, "2");
-                                    editor.DBE_APIExit();
-                                    digita(editor.DBE_Recurso, "Pedidos");
-                                    digita(editor.DBE_StoredProcedure, "KORVA_MAT.PRC_INTEGRA_ESTOQUE");
-                                    editor.B_Grava->click();
-                                });
+    const bool abriu =
+        noEditor([&] { console->B_Novo->click(); },
+                 [&](TF_ConsoleIntegracaoDetalhe& editor) {
+                     QCOMPARE(console->acao, QStringLiteral("incluir"));
+                     QCOMPARE(campo(*console, "FORMA_CONSUMO").asString(), QStringLiteral("P"));
+                     QCOMPARE(campo(*console, "METODO").asString(), QStringLiteral("T"));
+                     QCOMPARE(campo(*console, "FREQUENCIA").asFloat(), 0.0);
+                     QVERIFY(editor.cb_resolve->isChecked());
+                     QVERIFY(!editor.cbCargaInicial->isChecked());
+                     digita(editor.DBE_API, "2");
+                     editor.DBE_APIExit();
+                     digita(editor.DBE_Recurso, "Pedidos");
+                     digita(editor.DBE_StoredProcedure, "KORVA_MAT.PRC_INTEGRA_ESTOQUE");
+                     editor.B_Grava->click();
+                 });
     QVERIFY(abriu);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     const QVariant id = f.value("SELECT MAX(ID_INTEGRACAO_RECURSO) FROM KORVA_MAT.INTEGRACAO_RECURSO");
@@ -401,11 +441,16 @@ void TestConsoleIntegracao::novoRecursoCriaJob() {
 void TestConsoleIntegracao::obrigatorios_data() {
     QTest::addColumn<QString>("coluna");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("API") << "ID_INTEGRACAO_API" << "A API de integração deve ser informada!";
-    QTest::newRow("recurso") << "NOME_RECURSO" << "O nome do recurso deve ser informado!";
-    QTest::newRow("forma de consumo") << "FORMA_CONSUMO" << "A Forma de Consumo deve ser informada!";
-    QTest::newRow("método") << "METODO" << "O Método deve ser informado!";
-    QTest::newRow("alvo") << "STORED_PROCEDURE" << "O Alvo deve ser informado!";
+    QTest::newRow("API") << "ID_INTEGRACAO_API"
+                         << "A API de integração deve ser informada!";
+    QTest::newRow("recurso") << "NOME_RECURSO"
+                             << "O nome do recurso deve ser informado!";
+    QTest::newRow("forma de consumo") << "FORMA_CONSUMO"
+                                      << "A Forma de Consumo deve ser informada!";
+    QTest::newRow("método") << "METODO"
+                            << "O Método deve ser informado!";
+    QTest::newRow("alvo") << "STORED_PROCEDURE"
+                          << "O Alvo deve ser informado!";
 }
 
 void TestConsoleIntegracao::obrigatorios() {
@@ -442,15 +487,23 @@ void TestConsoleIntegracao::edicaoEOJob_data() {
     QTest::addColumn<double>("minutos");
     QTest::addColumn<QString>("alvo");
     const QString estoque = QStringLiteral("KORVA_MAT.PRC_INTEGRA_ESTOQUE");
-    QTest::newRow("nome") << "DBE_Recurso" << "Estoque WMS" << false << 15.0 << estoque;
-    QTest::newRow("ponteiro") << "DBE_Ponteiro" << "01/01/2024 00:00:00" << false << 15.0 << estoque;
-    QTest::newRow("caixa de sub-itens") << "cxGravarLogSubItem" << "" << false << 15.0 << estoque;
-    QTest::newRow("caixa de resolução") << "cb_resolve" << "" << false << 15.0 << estoque;
-    QTest::newRow("frequência com vírgula") << "DBE_Frequencia" << "1,5" << true << 1.5 << estoque;
-    QTest::newRow("alvo") << "DBE_StoredProcedure" << "KORVA_MAT.PRC_INTEGRA_CLIENTES" << true << 15.0
+    QTest::newRow("nome") << "DBE_Recurso"
+                          << "Estoque WMS" << false << 15.0 << estoque;
+    QTest::newRow("ponteiro") << "DBE_Ponteiro"
+                              << "01/01/2024 00:00:00" << false << 15.0 << estoque;
+    QTest::newRow("caixa de sub-itens") << "cxGravarLogSubItem"
+                                        << "" << false << 15.0 << estoque;
+    QTest::newRow("caixa de resolução") << "cb_resolve"
+                                        << "" << false << 15.0 << estoque;
+    QTest::newRow("frequência com vírgula") << "DBE_Frequencia"
+                                            << "1,5" << true << 1.5 << estoque;
+    QTest::newRow("alvo") << "DBE_StoredProcedure"
+                          << "KORVA_MAT.PRC_INTEGRA_CLIENTES" << true << 15.0
                           << "KORVA_MAT.PRC_INTEGRA_CLIENTES";
-    QTest::newRow("API") << "DBE_API" << "1" << true << 15.0 << estoque;
-    QTest::newRow("forma de consumo") << "DBC_Consumo" << "SOAP" << true << 15.0 << estoque;
+    QTest::newRow("API") << "DBE_API"
+                         << "1" << true << 15.0 << estoque;
+    QTest::newRow("forma de consumo") << "DBC_Consumo"
+                                      << "SOAP" << true << 15.0 << estoque;
 }
 
 // Resource 4 runs as job 1 every 15 minutes; an edit rebuilds the job only when one of its five
@@ -552,29 +605,31 @@ void TestConsoleIntegracao::jobAusenteRecriadoNoMesmoNumero() {
     QVERIFY(!campo(*console, "NEXT_DATE").isNull());
 }
 
-// An empty frequency gives an interval the database refuses: the save's transaction is rolled back,
-// so the job dropped before it is back, and the editor stays open with the row in edit.
-void TestConsoleIntegracao::erroDoJobDesfazAGravacao() {
+// A time-interval resource saved without a frequency is refused with its own message before any job
+// call: the job stays as it was and the editor stays open with the row in edit.
+void TestConsoleIntegracao::frequenciaVaziaAvisa() {
     ConsoleFixture f;
     marcaJob(f, 1);
     auto console = abreConsole();
     QVERIFY(seleciona(*console, 4));
-    MessageBoxAnswerer respostas(QMessageBox::No);
+    // The warning, then the question of closing with the row in edit.
+    MessageBoxAnswerer respostas(std::vector<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::No});
     const bool abriu = noEditor([&] { console->B_Altera->click(); },
                                 [&](TF_ConsoleIntegracaoDetalhe& editor) {
                                     digita(editor.DBE_Frequencia, QString());
                                     editor.B_Grava->click();
-                                    QCOMPARE(f.errors.size(), 1);
                                     QVERIFY(editor.isVisible());
                                     QCOMPARE(console->MainTable->state(), korva::db::DataSetState::Edit);
                                     QVERIFY(campo(*console, "FREQUENCIA").isNull());
                                     editor.B_Sair->click();
                                 });
     QVERIFY(abriu);
-    QVERIFY2(f.errors.value(0).startsWith(QStringLiteral("ORA-")), qPrintable(f.errors.value(0)));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    QCOMPARE(respostas.count(), 2);
+    QCOMPARE(respostas.box(0).text, QStringLiteral("A Frequência deve ser informada!"));
+    QCOMPARE(respostas.box(0).icon, QMessageBox::Warning);
     QCOMPARE(f.job(1).value(1).toDateTime(), Marca);
     QCOMPARE(recurso(f, 4, "FREQUENCIA").toDouble(), 15.0);
-    QCOMPARE(respostas.count(), 1);
 }
 
 // Saving writes back neither what the integration wrote as its last message nor the stored pointer
@@ -671,7 +726,8 @@ void TestConsoleIntegracao::iniciarJob() {
     QCOMPARE(campo(*console, "ID_INTEGRACAO_RECURSO").asInteger(), id);
     if (mensagem == Concluida) {
         QVERIFY(segundos(antes, campo(*console, "LAST_DATE").asDateTime()) > -1);
-        QVERIFY(campo(*console, "ULTIMA_MENSAGEM").asString().startsWith(QStringLiteral("Saldos de estoque")));
+        QVERIFY(
+            campo(*console, "ULTIMA_MENSAGEM").asString().startsWith(QStringLiteral("Saldos de estoque")));
     }
 }
 
@@ -682,10 +738,12 @@ void TestConsoleIntegracao::cargaInicial_data() {
     QTest::addColumn<QString>("mensagem");
     const QString carga = QStringLiteral("KORVA_MAT.PRC_CARGA_TESTE(NULL)");
     QTest::newRow("sem ponteiro não pergunta") << QVariant() << carga << QMessageBox::NoButton << Concluida;
-    QTest::newRow("com ponteiro, Não") << QVariant("01/02/2024 06:00:00") << carga << QMessageBox::No << QString();
-    QTest::newRow("com ponteiro, Sim") << QVariant("01/02/2024 06:00:00") << carga << QMessageBox::Yes << Concluida;
-    QTest::newRow("alvo sem parêntese") << QVariant() << "KORVA_MAT.PRC_CARGA_TESTE" << QMessageBox::NoButton
-                                        << Falharam;
+    QTest::newRow("com ponteiro, Não")
+        << QVariant("01/02/2024 06:00:00") << carga << QMessageBox::No << QString();
+    QTest::newRow("com ponteiro, Sim")
+        << QVariant("01/02/2024 06:00:00") << carga << QMessageBox::Yes << Concluida;
+    QTest::newRow("alvo sem parêntese")
+        << QVariant() << "KORVA_MAT.PRC_CARGA_TESTE" << QMessageBox::NoButton << Falharam;
 }
 
 void TestConsoleIntegracao::cargaInicial() {
@@ -711,8 +769,9 @@ void TestConsoleIntegracao::cargaInicial() {
     console->B_CargaInicial->click();
     QCOMPARE(caixas.count(), int(respostas.size()));
     if (resposta != QMessageBox::NoButton) {
-        QCOMPARE(caixas.box(0).text, QStringLiteral("Os dados já foram integrados pela última vez em 01/02/2024 "
-                                                    "06:00:00. Deseja realmente enviar todos os dados novamente?"));
+        QCOMPARE(caixas.box(0).text,
+                 QStringLiteral("Os dados já foram integrados pela última vez em 01/02/2024 "
+                                "06:00:00. Deseja realmente enviar todos os dados novamente?"));
         QCOMPARE(caixas.box(0).icon, QMessageBox::Question);
     }
     if (!mensagem.isEmpty())
@@ -720,7 +779,8 @@ void TestConsoleIntegracao::cargaInicial() {
     const bool rodou = mensagem == Concluida;
     QCOMPARE(recurso(f, 7, "ULTIMA_MENSAGEM").toString(), rodou ? QStringLiteral("Carga S de 7") : QString());
     // Read again after the run, on the same resource.
-    QCOMPARE(campo(*console, "ULTIMA_MENSAGEM").asString(), rodou ? QStringLiteral("Carga S de 7") : QString());
+    QCOMPARE(campo(*console, "ULTIMA_MENSAGEM").asString(),
+             rodou ? QStringLiteral("Carga S de 7") : QString());
     QCOMPARE(campo(*console, "ID_INTEGRACAO_RECURSO").asInteger(), 7);
 }
 
@@ -775,6 +835,85 @@ void TestConsoleIntegracao::traducao() {
     idioma.setActiveLanguage(1);
     QTRY_COMPARE(console->windowTitle(), QStringLiteral("Console de Integração"));
     QCOMPARE(console->cxApi->currentText(), QStringLiteral("Todas"));
+}
+
+// The console stays open without a loop of its own while the language changes under it.
+void TestConsoleIntegracao::idiomaMantemListaLinhaEFiltro() {
+    ConsoleFixture f;
+    auto console = abreConsole();
+    escolheApi(*console, QStringLiteral("KORVA-ERP"));
+    QVERIFY(seleciona(*console, 6));
+    const QList<int> lista = recursos(*console);
+    korva::app::LanguageDispatcher idioma;
+    const auto volta = qScopeGuard([&idioma] { idioma.setActiveLanguage(1); });
+    for (int ativo : {2, 3, 1}) {
+        idioma.setActiveLanguage(ativo);
+        QTRY_VERIFY(console->windowTitle() != QString());
+        QCOMPARE(console->cxApi->keyValue().toInt(), 2);
+        QCOMPARE(console->cxApi->currentText(), QStringLiteral("KORVA-ERP"));
+        QCOMPARE(recursos(*console), lista);
+        QCOMPARE(campo(*console, "ID_INTEGRACAO_RECURSO").asInteger(), 6);
+        QCOMPARE(console->view_Recurso->currentDataRow(), console->MainTable->currentRow());
+    }
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleIntegracao::listaVaziaDiz_data() {
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("linha");
+    QTest::newRow("sem recursos") << "VISITANTE" << 1 << "Nenhum recurso visível para o usuário VISITANTE";
+    QTest::newRow("em inglês") << "VISITANTE" << 3 << "No resource visible to user VISITANTE";
+    QTest::newRow("com recursos") << "ADMIN" << 1 << "";
+}
+
+void TestConsoleIntegracao::listaVaziaDiz() {
+    QFETCH(QString, usuario);
+    QFETCH(int, idioma);
+    QFETCH(QString, linha);
+    ConsoleFixture f(usuario);
+    auto console = abreConsole();
+    korva::app::LanguageDispatcher idiomas;
+    const auto volta = qScopeGuard([&idiomas] { idiomas.setActiveLanguage(1); });
+    idiomas.setActiveLanguage(idioma);
+    korva::ui::GridView& view = *console->view_Recurso;
+    const QImage comLinha = view.viewport()->grab().toImage();
+    const QString texto = view.emptyText();
+    view.setEmptyText(QString());
+    const bool desenhada = comLinha != view.viewport()->grab().toImage();
+    QCOMPARE(desenhada, !linha.isEmpty());
+    if (!linha.isEmpty())
+        QCOMPARE(texto, linha);
+    QVERIFY(f.errors.isEmpty());
+}
+
+// The question before an initial load over data already integrated answers "Não" to Enter.
+void TestConsoleIntegracao::cargaInicialPerguntaComNao() {
+    ConsoleFixture f;
+    f.defineProcedure("KORVA_MAT.PRC_CARGA_TESTE", "P_ID, P_INICIAL VARCHAR2 DEFAULT 'N'",
+                      "UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET ULTIMA_MENSAGEM = 'Carga' WHERE "
+                      "ID_INTEGRACAO_RECURSO = :P_ID;");
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'KORVA_MAT.PRC_CARGA_TESTE(NULL)', "
+           "PONTEIRO_INTEGRACAO = '01/02/2024 06:00:00', ULTIMA_MENSAGEM = NULL WHERE ID_INTEGRACAO_RECURSO "
+           "= 7");
+    auto console = abreConsole();
+    QVERIFY(seleciona(*console, 7));
+    QString padrao;
+    korva::test::whenModalOpens(
+        [&padrao](QWidget* janela) {
+            auto* caixa = qobject_cast<QMessageBox*>(janela);
+            if (!caixa)
+                return;
+            padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+            QTest::keyClick(caixa, Qt::Key_Return);
+        },
+        10000, false);
+    console->B_CargaInicial->click();
+    QCOMPARE(padrao, QStringLiteral("&Não"));
+    QVERIFY(f.errors.isEmpty());
+    QVERIFY(
+        f.value("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 7")
+            .isNull());
 }
 
 QTEST_MAIN(TestConsoleIntegracao)

@@ -6,6 +6,7 @@
 
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "console/U_ProgressoReexecucao.h"
 #include "platform/app/LanguageDispatcher.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -16,7 +17,10 @@
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -148,6 +152,9 @@ private slots:
     void selecionarTodosRespeitaFiltro();
     void executaSelecionadosComChave();
     void executarSemSelecao();
+    void executarContaFalhasECancela();
+    void legendasNoIdiomaAtivo_data();
+    void legendasNoIdiomaAtivo();
     void semClienteDaNuvem();
     void subItens();
     void cores();
@@ -211,9 +218,9 @@ void TestConsoleLog::periodoInicial_data() {
     // Entries 101..106 are created 90 and 61 minutes before the server's time, 59 before, at it, 59 and 61
     // minutes after: the hour around it is listed, newest first.
     QTest::newRow("meio-dia") << QTime(12, 0) << QList<int>{105, 104, 103};
-    // Near midnight the start time is later than the end time on the same day: nothing is listed.
-    QTest::newRow("23:30") << QTime(23, 30) << QList<int>{};
-    QTest::newRow("00:30") << QTime(0, 30) << QList<int>{};
+    // Near midnight the window crosses it and still holds the hour around the server's time.
+    QTest::newRow("23:30") << QTime(23, 30) << QList<int>{105, 104, 103};
+    QTest::newRow("00:30") << QTime(0, 30) << QList<int>{105, 104, 103};
     QTest::newRow("01:00") << QTime(1, 0) << QList<int>{105, 104, 103};
 }
 
@@ -234,74 +241,117 @@ void TestConsoleLog::periodoInicial() {
     QCOMPARE(j.log->edtHorarioInicial->time(), hora.addSecs(-3600));
     QCOMPARE(j.log->edtHorarioFinal->time(), hora.addSecs(3600));
     QCOMPARE(j.log->edtDataInicial->dateTime(), QDateTime(agora.date(), QTime(0, 0)));
-    QCOMPARE(j.log->edtDataFinal->dateTime(), QDateTime(agora.date(), QTime(0, 0)));
+    QCOMPARE(j.log->edtDataFinal->dateTime(), QDateTime(agora.date(), QTime(23, 59)));
 }
 
 void TestConsoleLog::periodos_data() {
     QTest::addColumn<QDateTime>("agora");
     QTest::addColumn<QString>("periodo");
+    QTest::addColumn<QString>("painel");
     QTest::addColumn<QDateTime>("inicio");
     QTest::addColumn<QDateTime>("fim");
-    QTest::addColumn<QString>("painel");
-    QTest::addColumn<QDateTime>("dataIni");
-    QTest::addColumn<QDateTime>("dataFim");
-    auto d = [](int mes, int dia, int hora = 0, int minuto = 0) {
-        return QDateTime(QDate(2024, mes, dia), QTime(hora, minuto));
+    // The bounds searched: whole days through the last second of the last day, the end minute of a
+    // time box included whole; weeks run Sunday to Saturday.
+    auto d = [](int mes, int dia, int hora = 0, int minuto = 0, int segundo = 0) {
+        return QDateTime(QDate(2024, mes, dia), QTime(hora, minuto, segundo));
     };
-    // Wednesday 13/03/2024 12:00; weeks end on Saturdays.
-    const QDateTime quarta = d(3, 13, 12);
-    QTest::newRow("Hoje") << quarta << "Hoje" << d(3, 13) << d(3, 13) << "horario" << d(3, 13, 11)
-                          << d(3, 13, 13);
-    QTest::newRow("Ontem") << quarta << "Ontem" << d(3, 12) << d(3, 12) << "horario" << d(3, 12, 11)
-                           << d(3, 12, 13);
-    QTest::newRow("Esta Semana até hoje")
-        << quarta << "Esta Semana" << d(3, 10) << d(3, 13) << "" << d(3, 10) << d(3, 13);
-    QTest::newRow("Semana Anterior") << quarta << "Semana Anterior" << d(3, 3) << d(3, 9) << "" << d(3, 3)
-                                     << d(3, 9);
-    QTest::newRow("Mês Atual até hoje")
-        << quarta << "Mês Atual" << d(3, 1) << d(3, 13) << "" << d(3, 1) << d(3, 13);
-    QTest::newRow("Mês Anterior") << quarta << "Mês Anterior" << d(2, 1) << d(2, 29) << "" << d(2, 1)
-                                  << d(2, 29);
-    QTest::newRow("Personalizado") << quarta << "Personalizado" << d(3, 13, 11) << d(3, 13, 13) << "data"
-                                   << d(3, 13, 11) << d(3, 13, 13);
-    // On the month's last day the month ends on it.
-    const QDateTime fimDoMes = d(3, 31, 10, 30);
-    QTest::newRow("Mês Atual no último dia")
-        << fimDoMes << "Mês Atual" << d(3, 1) << d(3, 31) << "" << d(3, 1) << d(3, 31);
-    // A Saturday closes its own week (Sunday to Saturday); a Sunday opens the next one.
-    QTest::newRow("Esta Semana num sábado")
-        << d(3, 16, 10) << "Esta Semana" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
-    QTest::newRow("Semana Anterior num sábado")
-        << d(3, 16, 10) << "Semana Anterior" << d(3, 3) << d(3, 9) << "" << d(3, 3) << d(3, 9);
-    QTest::newRow("Esta Semana num domingo")
-        << d(3, 17, 10) << "Esta Semana" << d(3, 17) << d(3, 17) << "" << d(3, 17) << d(3, 17);
-    QTest::newRow("Semana Anterior num domingo")
-        << d(3, 17, 10) << "Semana Anterior" << d(3, 10) << d(3, 16) << "" << d(3, 10) << d(3, 16);
+    auto fimDoDia = [&](int mes, int dia) { return d(mes, dia, 23, 59, 59); };
+    struct Momento {
+        const char* nome;
+        QDateTime agora;
+        QDateTime limites[7][2]; // in the order of the period list
+    };
+    const Momento momentos[] = {
+        {"quarta",
+         d(3, 13, 12),
+         {{d(3, 13, 11), d(3, 13, 13, 0, 59)},
+          {d(3, 12, 11), d(3, 12, 13, 0, 59)},
+          {d(3, 10), fimDoDia(3, 13)},
+          {d(3, 3), fimDoDia(3, 9)},
+          {d(3, 1), fimDoDia(3, 13)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 13, 11), d(3, 13, 13, 0, 59)}}},
+        {"sábado",
+         d(3, 16, 10),
+         {{d(3, 16, 9), d(3, 16, 11, 0, 59)},
+          {d(3, 15, 9), d(3, 15, 11, 0, 59)},
+          {d(3, 10), fimDoDia(3, 16)},
+          {d(3, 3), fimDoDia(3, 9)},
+          {d(3, 1), fimDoDia(3, 16)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 16, 9), d(3, 16, 11, 0, 59)}}},
+        {"primeiro dia do mês",
+         d(3, 1, 12),
+         {{d(3, 1, 11), d(3, 1, 13, 0, 59)},
+          {d(2, 29, 11), d(2, 29, 13, 0, 59)},
+          {d(2, 25), fimDoDia(3, 1)},
+          {d(2, 18), fimDoDia(2, 24)},
+          {d(3, 1), fimDoDia(3, 1)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 1, 11), d(3, 1, 13, 0, 59)}}},
+        {"último dia do mês, um domingo",
+         d(3, 31, 10, 30),
+         {{d(3, 31, 9, 30), d(3, 31, 11, 30, 59)},
+          {d(3, 30, 9, 30), d(3, 30, 11, 30, 59)},
+          {d(3, 31), fimDoDia(3, 31)},
+          {d(3, 24), fimDoDia(3, 30)},
+          {d(3, 1), fimDoDia(3, 31)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 31, 9, 30), d(3, 31, 11, 30, 59)}}},
+        {"23:30",
+         d(3, 13, 23, 30),
+         {{d(3, 13, 22, 30), d(3, 14, 0, 30, 59)},
+          {d(3, 12, 22, 30), d(3, 13, 0, 30, 59)},
+          {d(3, 10), fimDoDia(3, 13)},
+          {d(3, 3), fimDoDia(3, 9)},
+          {d(3, 1), fimDoDia(3, 13)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 13, 22, 30), d(3, 14, 0, 30, 59)}}},
+        {"00:30",
+         d(3, 14, 0, 30),
+         {{d(3, 13, 23, 30), d(3, 14, 1, 30, 59)},
+          {d(3, 12, 23, 30), d(3, 13, 1, 30, 59)},
+          {d(3, 10), fimDoDia(3, 14)},
+          {d(3, 3), fimDoDia(3, 9)},
+          {d(3, 1), fimDoDia(3, 14)},
+          {d(2, 1), fimDoDia(2, 29)},
+          {d(3, 13, 23, 30), d(3, 14, 1, 30, 59)}}},
+    };
+    const char* const periodos[] = {"Hoje",      "Ontem",        "Esta Semana",  "Semana Anterior",
+                                    "Mês Atual", "Mês Anterior", "Personalizado"};
+    const char* const paineis[] = {"horario", "horario", "", "", "", "", "data"};
+    for (const Momento& m : momentos)
+        for (int p = 0; p < 7; ++p)
+            QTest::addRow("%s, %s", m.nome, periodos[p]) << m.agora << QString::fromUtf8(periodos[p])
+                                                         << paineis[p] << m.limites[p][0] << m.limites[p][1];
 }
 
 void TestConsoleLog::periodos() {
     QFETCH(QDateTime, agora);
     QFETCH(QString, periodo);
+    QFETCH(QString, painel);
     QFETCH(QDateTime, inicio);
     QFETCH(QDateTime, fim);
-    QFETCH(QString, painel);
-    QFETCH(QDateTime, dataIni);
-    QFETCH(QDateTime, dataFim);
     ConsoleFixture f;
     criaRecurso(f);
     acertaRelogio(f, agora);
+    // Entries on both bounds are listed, the ones a second outside are not.
+    grava(f, {201, inicio});
+    grava(f, {202, fim});
+    grava(f, {203, inicio.addSecs(-1)});
+    grava(f, {204, fim.addSecs(1)});
     auto j = abre(f);
     TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    const QVariant aberto = log.Q_Log->paramByName("data_ini").value();
     escolhePeriodo(log, periodo);
-    QCOMPARE(log.edtDataInicial->dateTime(), inicio);
-    QCOMPARE(log.edtDataFinal->dateTime(), fim);
     QCOMPARE(::painel(log), painel);
     // Nothing is searched until "Localiza".
-    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(), agora.addSecs(-3600));
+    QCOMPARE(log.Q_Log->paramByName("data_ini").value(), aberto);
     log.B_Localiza->click();
     QVERIFY(f.errors.isEmpty());
-    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(), dataIni);
-    QCOMPARE(log.Q_Log->paramByName("data_fim").value().toDateTime(), dataFim);
+    QCOMPARE(log.Q_Log->paramByName("data_ini").value().toDateTime(), inicio);
+    QCOMPARE(log.Q_Log->paramByName("data_fim").value().toDateTime(), fim);
+    QCOMPARE(entradas(log), (QList<int>{202, 201}));
 }
 
 void TestConsoleLog::verificaDatas_data() {
@@ -321,6 +371,14 @@ void TestConsoleLog::verificaDatas_data() {
                                   << ""
                                   << "É necessário informar a Data Inicial."
                                   << "edtDataInicial";
+    QTest::newRow("data inexistente") << "31/02/2024 10:00"
+                                      << "13/03/2024 10:00"
+                                      << "Data inválida"
+                                      << "edtDataInicial";
+    QTest::newRow("final sem hora") << "13/03/2024 10:00"
+                                    << "13/03/2024"
+                                    << "Data inválida"
+                                    << "edtDataFinal";
     QTest::newRow("inicial depois da final") << "13/03/2024 10:01"
                                              << "13/03/2024 10:00"
                                              << "A Data Final deve ser maior ou igual a Data Inicial."
@@ -440,8 +498,10 @@ void TestConsoleLog::executaSelecionadosComChave() {
     MessageBoxAnswerer resposta(QMessageBox::Ok);
     log.b_Executar->click();
     QCOMPARE(resposta.count(), 1);
-    QCOMPARE(resposta.box(0).text, Concluida);
+    QCOMPARE(resposta.box(0).text, Concluida + "\n\nReenviadas e aceitas: 2\nFalharam novamente: 0\n"
+                                               "Ignoradas sem chave: 1\nNão executadas (cancelado): 0");
     QCOMPARE(resposta.box(0).icon, QMessageBox::Information);
+    QCOMPARE(resposta.box(0).title, QStringLiteral("Informação"));
     QCOMPARE(informacoes(f, 101).toString(), QStringLiteral("resolvido 101"));
     QCOMPARE(informacoes(f, 102).toString(), QStringLiteral("resolvido 102"));
     QVERIFY(informacoes(f, 103).isNull()); // no key: skipped
@@ -470,6 +530,80 @@ void TestConsoleLog::executarSemSelecao() {
     QVERIFY(f.errors.isEmpty());
 }
 
+// A resource without a resolve procedure: every entry with a key fails again, with the database's
+// message; "Cancelar" pressed as the fourth entry comes leaves it and the rest.
+void TestConsoleLog::executarContaFalhasECancela() {
+    ConsoleFixture f;
+    criaRecurso(f);
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'KORVA_MAT.PRC_SEM_RESOLVE' "
+           "WHERE ID_INTEGRACAO_RECURSO = 20");
+    const QDateTime agora = acertaRelogio(f, hojeAs(QTime(12, 0)));
+    for (int id = 101; id <= 106; ++id)
+        grava(f, {id, agora, Falha, 1, {}, id == 105 ? QVariant() : QVariant("K")});
+    auto j = abre(f);
+    TF_ConsoleIntegracaoDetalheLog& log = *j.log;
+    log.b_SelecionarTodos->click();
+    QCOMPARE(log.ContaSelecionados(), 6);
+    QList<int> vistas;
+    connect(&log, &TF_ConsoleIntegracaoDetalheLog::execucaoIniciada, this, [&](TF_ProgressoReexecucao* p) {
+        QVERIFY(p->isVisible());
+        connect(p, &TF_ProgressoReexecucao::avancou, this, [&vistas, p](int numero, int total) {
+            vistas << numero;
+            QCOMPARE(total, 6);
+            QCOMPARE(p->lblRegistro->text(), QStringLiteral("Registro %1 de 6").arg(numero));
+            if (numero == 4)
+                p->B_Cancelar->click();
+        });
+    });
+    MessageBoxAnswerer resposta(QMessageBox::Ok);
+    log.b_Executar->click();
+    QCOMPARE(vistas, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(resposta.count(), 1);
+    // Newest first: 106, 105 (no key), 104 ran; 103, 102, 101 were left.
+    const QString texto = resposta.box(0).text;
+    QVERIFY2(texto.startsWith(Concluida +
+                              "\n\nReenviadas e aceitas: 0\nFalharam novamente: 2\n    106 Teste: "
+                              "ORA-06550"),
+             qPrintable(texto));
+    QVERIFY2(texto.contains("\n    104 Teste: ORA-06550"), qPrintable(texto));
+    QVERIFY2(texto.endsWith("\nIgnoradas sem chave: 1\nNão executadas (cancelado): 3"), qPrintable(texto));
+    QCOMPARE(log.ContaSelecionados(), 0);
+    QVERIFY(f.errors.isEmpty());
+}
+
+void TestConsoleLog::legendasNoIdiomaAtivo_data() {
+    QTest::addColumn<int>("idioma");
+    QTest::addColumn<QString>("aviso");
+    QTest::addColumn<QString>("informacao");
+    QTest::newRow("português") << 1 << "Advertência"
+                               << "Informação";
+    QTest::newRow("espanhol") << 2 << "Advertencia"
+                              << "Información";
+    QTest::newRow("inglês") << 3 << "Warning"
+                            << "Information";
+}
+
+void TestConsoleLog::legendasNoIdiomaAtivo() {
+    QFETCH(int, idioma);
+    QFETCH(QString, aviso);
+    QFETCH(QString, informacao);
+    ConsoleFixture f;
+    criaRecurso(f);
+    acertaRelogio(f, hojeAs(QTime(12, 0)));
+    auto j = abre(f);
+    korva::app::LanguageDispatcher idiomas;
+    idiomas.setActiveLanguage(idioma);
+    const auto volta = qScopeGuard([&idiomas] { idiomas.setActiveLanguage(1); });
+    MessageBoxAnswerer resposta(std::vector<QMessageBox::StandardButton>{QMessageBox::Ok, QMessageBox::Ok});
+    j.log->b_Executar->click();
+    escolhePeriodo(*j.log, j.log->combo_periodos->itemText(6));
+    j.log->edtDataInicial->lineEdit()->setText("31/02/2024 10:00");
+    j.log->B_Localiza->click();
+    QCOMPARE(resposta.count(), 2);
+    QCOMPARE(resposta.box(0).title, aviso);
+    QCOMPARE(resposta.box(1).title, informacao);
+}
+
 // A cloud API address without a port: the client cannot be made, which the error window reports when the
 // viewer opens; re-executing still runs the resolve procedures.
 void TestConsoleLog::semClienteDaNuvem() {
@@ -485,7 +619,7 @@ void TestConsoleLog::semClienteDaNuvem() {
     MessageBoxAnswerer resposta(QMessageBox::Ok);
     j.log->b_Executar->click();
     QCOMPARE(resposta.count(), 1);
-    QCOMPARE(resposta.box(0).text, Concluida);
+    QVERIFY(resposta.box(0).text.startsWith(Concluida + "\n\nReenviadas e aceitas: 1\n"));
     QCOMPARE(informacoes(f, 101).toString(), QStringLiteral("resolvido 101"));
     QCOMPARE(f.errors.size(), 1);
 }
@@ -524,7 +658,7 @@ void TestConsoleLog::subItens() {
     MessageBoxAnswerer resposta(QMessageBox::Ok);
     log.b_Executar->click();
     QCOMPARE(resposta.count(), 1);
-    QCOMPARE(resposta.box(0).text, Concluida);
+    QVERIFY(resposta.box(0).text.startsWith(Concluida + "\n\nReenviadas e aceitas: 1\n"));
     // The resolve procedure ran for the item (by its own id), not for its entry.
     const auto itens =
         f.rows("SELECT ID_INTEGRACAO_LOG_ITEM, RESOLVE_INTEGRACAO FROM KORVA_MAT.INTEGRACAO_LOG_ITEM "

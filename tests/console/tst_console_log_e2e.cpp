@@ -6,6 +6,7 @@
 #include "apps/korva-cloud-sandbox/CloudSandbox.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "console/U_ProgressoReexecucao.h"
 #include "database/EngineApi.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -14,6 +15,7 @@
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -81,7 +83,7 @@ bool noVisualizador(TF_ConsoleIntegracao& console, ConsoleFixture& f,
         if (!log)
             return;
         abriu = true;
-        log->dataLocal = [&f] { return f.agora().date(); };
+        log->agoraLocal = [&f] { return f.agora(); };
         passos(*log);
         log->B_Sair->click();
     });
@@ -98,6 +100,7 @@ private slots:
     void reenviaEscalaAbate_data();
     void reenviaEscalaAbate();
     void itemReenviaSuaEntrada();
+    void cancelaNaMetade();
 };
 
 void TestConsoleLogE2e::reenviaEscalaAbate_data() {
@@ -136,7 +139,14 @@ void TestConsoleLogE2e::reenviaEscalaAbate() {
         MessageBoxAnswerer resposta(QMessageBox::Ok);
         log.b_Executar->click();
         QCOMPARE(resposta.count(), 1);
-        QCOMPARE(resposta.box(0).text, Concluida);
+        const QString texto = resposta.box(0).text;
+        QVERIFY2(texto.startsWith(Concluida +
+                                  QStringLiteral("\n\nReenviadas e aceitas: %1\nFalharam novamente: %2")
+                                      .arg(falha ? 0 : 1)
+                                      .arg(falha ? 1 : 0)),
+                 qPrintable(texto));
+        QVERIFY2(texto.endsWith("\nIgnoradas sem chave: 0\nNão executadas (cancelado): 0"),
+                 qPrintable(texto));
         // Listed again: the new row first, the earlier one as the database left it.
         QCOMPARE(log.Q_Log->rowCount(), anteriores + 1);
         const int nova = entradas(log).first();
@@ -214,6 +224,58 @@ void TestConsoleLogE2e::itemReenviaSuaEntrada() {
     QCOMPARE(novas.first().at(0).toString(), hoje);
     QCOMPARE(novas.first().at(1).toString(), QStringLiteral("Resolvido"));
     QCOMPARE(sandbox->payloads().value(CaminhoEscala).size(), 1);
+}
+
+// Four failed exchanges of today's schedule re-sent, "Cancelar" pressed as the third comes: the summary
+// counts what the log and the sandbox hold.
+void TestConsoleLogE2e::cancelaNaMetade() {
+    ConsoleFixture f;
+    const auto sandbox = sobeSandbox(f, false);
+    const int escala = recursoPorNome(f, "EscalaAbate");
+    korva::engine::setClockOffset(
+        f.db(),
+        QDateTime::currentDateTime().msecsTo(QDateTime(QDate::currentDate(), QTime(12, 0))) / 60000.0);
+    const QString hoje = f.agora().date().toString("dd/MM/yyyy");
+    for (int id = 9001; id <= 9004; ++id)
+        f.exec(
+            "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+            "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO) VALUES (:ID, :R, SYSDATE, "
+            "SYSDATE, 'enviarEscalaAbate (Data Abate)', :C, 'Falha na Execução', 1)",
+            {{"ID", id}, {"R", escala}, {"C", hoje}});
+    auto console = abreConsole();
+    QVERIFY(seleciona(*console, escala));
+    QString texto;
+    const bool abriu = noVisualizador(*console, f, [&](TF_ConsoleIntegracaoDetalheLog& log) {
+        for (int id = 9001; id <= 9004; ++id)
+            QVERIFY(marcaEntrada(log, id));
+        QObject contexto;
+        QObject::connect(&log, &TF_ConsoleIntegracaoDetalheLog::execucaoIniciada, &contexto,
+                         [&contexto](TF_ProgressoReexecucao* progresso) {
+                             QObject::connect(progresso, &TF_ProgressoReexecucao::avancou, &contexto,
+                                              [progresso](int numero, int) {
+                                                  if (numero == 3)
+                                                      progresso->B_Cancelar->click();
+                                              });
+                         });
+        MessageBoxAnswerer resposta(QMessageBox::Ok);
+        log.b_Executar->click();
+        QCOMPARE(resposta.count(), 1);
+        texto = resposta.box(0).text;
+    });
+    QVERIFY(abriu);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    const int reenviadas =
+        f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG > 9004 "
+                "AND SITUACAO = 'Resolvido'")
+            .toInt();
+    QCOMPARE(reenviadas, 2);
+    QCOMPARE(f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG > 9004").toInt(),
+             2);
+    QCOMPARE(sandbox->payloads().value(CaminhoEscala).size(), 1); // one schedule, kept once by its date
+    QCOMPARE(texto, Concluida + QStringLiteral("\n\nReenviadas e aceitas: %1\nFalharam novamente: 0\n"
+                                               "Ignoradas sem chave: 0\nNão executadas (cancelado): %2")
+                                    .arg(reenviadas)
+                                    .arg(4 - reenviadas));
 }
 
 QTEST_MAIN(TestConsoleLogE2e)

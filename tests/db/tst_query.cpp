@@ -141,7 +141,10 @@ private slots:
         QTest::newRow("named") << "select * from T where A = :A and B = :b" << QStringList{"A", "b"}
                                << "select * from T where A = :A and B = :b";
         QTest::newRow("repeat without regard to case")
-            << "where A = :Id or B = :ID" << QStringList{"Id"} << "where A = :Id or B = :Id";
+            << "where A = :Id or B = :ID" << QStringList{"Id"} << "where A = :Id or B = :Id_2";
+        QTest::newRow("repeat named apart from a later name")
+            << "where A = :X or B = :X or C = :X_2" << QStringList{"X", "X_2"}
+            << "where A = :X or B = :X_3 or C = :X_2";
         QTest::newRow("numbered") << "where ID = :1" << QStringList{"1"} << "where ID = :1";
         QTest::newRow("doubled colon is a literal colon")
             << "select a::b from T" << QStringList{} << "select a:b from T";

@@ -35,8 +35,6 @@ private slots:
     void initTestCase() { registerTestFunctions(); }
     void expressions_data();
     void expressions();
-    void logViewerPeriods_data();
-    void logViewerPeriods();
     void nextDayCountsFromSunday();
     void sysdateIsOneReadingPerStatement();
     void statementShapes();
@@ -150,82 +148,6 @@ void TestEngineDialect::expressions() {
         QVERIFY2(qAbs(actual.toDouble() - expected.toDouble()) < 1e-9, qPrintable(actual.toString()));
     } else {
         QCOMPARE(actual.toString(), expected.toString());
-    }
-}
-
-void TestEngineDialect::logViewerPeriods_data() {
-    QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<QVariantList>("expected");
-
-    // HOJE, HOJE_DATETIME_INICIAL, HOJE_DATETIME_FINAL, ONTEM, ESTA_SEMANA_INICIAL, ESTA_SEMANA_FINAL,
-    // SEMANA_PASSADA_INICIAL, SEMANA_PASSADA_FINAL, ESTE_MES_INICIAL, ESTE_MES_FINAL, MES_PASSADO_INICIAL,
-    // MES_PASSADO_FINAL, HORARIO_INICIAL, HORARIO_FINAL
-    QTest::newRow("a Wednesday") << Now
-                                 << QVariantList{at(2024, 5, 15),
-                                                 at(2024, 5, 15, 13, 30),
-                                                 at(2024, 5, 15, 15, 30),
-                                                 at(2024, 5, 14),
-                                                 at(2024, 5, 12),
-                                                 at(2024, 5, 18),
-                                                 at(2024, 5, 5),
-                                                 at(2024, 5, 11),
-                                                 at(2024, 5, 1),
-                                                 at(2024, 5, 31),
-                                                 at(2024, 4, 1),
-                                                 at(2024, 4, 30),
-                                                 "13:30",
-                                                 "15:30"};
-    QTest::newRow("a Saturday near midnight, early in March of a leap year")
-        << QDateTime(QDate(2024, 3, 2), QTime(23, 40, 10))
-        << QVariantList{at(2024, 3, 2),
-                        at(2024, 3, 2, 22, 40),
-                        at(2024, 3, 3, 0, 40),
-                        at(2024, 3, 1),
-                        at(2024, 3, 3),
-                        at(2024, 3, 9),
-                        at(2024, 2, 25),
-                        at(2024, 3, 2),
-                        at(2024, 3, 1),
-                        at(2024, 3, 31),
-                        at(2024, 2, 1),
-                        at(2024, 2, 29),
-                        "22:40",
-                        "00:40"};
-}
-
-void TestEngineDialect::logViewerPeriods() {
-    QFETCH(QDateTime, now);
-    QFETCH(QVariantList, expected);
-    EngineFixture f;
-    f.setSysdate(now);
-    const QString sql = "SELECT TRUNC(SYSDATE) HOJE,\n"
-                        "       SYSDATE - INTERVAL '1' HOUR HOJE_DATETIME_INICIAL,\n"
-                        "       SYSDATE + INTERVAL '1' HOUR HOJE_DATETIME_FINAL,\n"
-                        "       TRUNC(SYSDATE - 1) ONTEM,\n"
-                        "       TRUNC(NEXT_DAY(SYSDATE, 7)) - 6 ESTA_SEMANA_INICIAL,\n"
-                        "       TRUNC(NEXT_DAY(SYSDATE, 7)) ESTA_SEMANA_FINAL,\n"
-                        "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) - 6 SEMANA_PASSADA_INICIAL,\n"
-                        "       TRUNC(NEXT_DAY(SYSDATE-7, 7)) SEMANA_PASSADA_FINAL,\n"
-                        "       TRUNC(SYSDATE, 'MM') ESTE_MES_INICIAL,\n"
-                        "       TRUNC(LAST_DAY(SYSDATE)) ESTE_MES_FINAL,\n"
-                        "       TRUNC(ADD_MONTHS(SYSDATE,-1), 'MM') MES_PASSADO_INICIAL,\n"
-                        "       TRUNC(LAST_DAY(ADD_MONTHS(SYSDATE, - 1))) MES_PASSADO_FINAL,\n"
-                        "       TO_CHAR(SYSDATE - INTERVAL '1' HOUR, 'HH24:MI') HORARIO_INICIAL,\n"
-                        "       TO_CHAR(SYSDATE + INTERVAL '1' HOUR, 'HH24:MI') HORARIO_FINAL\n"
-                        "  FROM DUAL";
-    QSqlQuery query(f.db());
-    QVERIFY2(query.exec(sql), qPrintable(query.lastError().databaseText()));
-    QVERIFY(query.next());
-    QCOMPARE(query.record().count(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QString name = query.record().fieldName(i);
-        if (expected[i].metaType().id() == QMetaType::QString) {
-            QCOMPARE(query.value(i).toString(), expected[i].toString());
-            continue;
-        }
-        QVERIFY2(query.value(i).metaType().id() == QMetaType::QDateTime, qPrintable(name));
-        QCOMPARE(query.value(i).toDateTime().toString("dd/MM/yyyy hh:mm") + " " + name,
-                 expected[i].toDateTime().toString("dd/MM/yyyy hh:mm") + " " + name);
     }
 }
 

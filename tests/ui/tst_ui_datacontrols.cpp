@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <algorithm>
 
 using namespace korva;
 using namespace korva::ui;
@@ -218,12 +219,20 @@ void TstUiDataControls::dateTimeBox_data() {
                                      << "29/02/2024" << QDateTime(QDate(2024, 2, 29), QTime(0, 0));
     QTest::newRow("not a date") << true << "31/02/2024 10:00"
                                 << "31/02/2024 10:00" << QDateTime();
+    // Typed into the mask: digits fill the places, the separators are the mask's.
+    QTest::newRow("digits fill the mask")
+        << true << "keys:10122026 0000"
+        << "10/12/2026 00:00" << QDateTime(QDate(2026, 12, 10), QTime(0, 0));
+    QTest::newRow("letters refused") << true << "keys:ab"
+                                     << "// :" << QDateTime();
+    QTest::newRow("incomplete") << true << "keys:1012"
+                                << "10/12/ :" << QDateTime();
     QTest::newRow("now") << true << "Now"
                          << "05/03/2024 23:40" << QDateTime(now.date(), QTime(23, 40));
     QTest::newRow("today") << true << "Today"
                            << "05/03/2024 00:00" << QDateTime(now.date(), QTime(0, 0));
     QTest::newRow("clear") << true << "Clear"
-                           << "" << QDateTime();
+                           << "// :" << QDateTime();
 }
 
 void TstUiDataControls::dateTimeBox() {
@@ -234,13 +243,19 @@ void TstUiDataControls::dateTimeBox() {
     DateTimeEdit box(nullptr, withTime ? DateTimeEdit::DateAndTime : DateTimeEdit::DateOnly);
     box.clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(23, 40, 12)); };
     box.setDateTime(QDateTime(QDate(2020, 1, 1), QTime(1, 2)));
-    if (auto* button = box.findChild<QToolButton*>(action))
+    if (auto* button = box.findChild<QToolButton*>(action)) {
         button->click();
-    else
+    } else if (action.startsWith("keys:")) {
+        box.lineEdit()->clear();
+        box.lineEdit()->setCursorPosition(0);
+        QTest::keyClicks(box.lineEdit(), action.mid(5));
+    } else {
         box.lineEdit()->setText(action);
+    }
     QCOMPARE(box.lineEdit()->text(), shown);
     QCOMPARE(box.dateTime(), value);
-    QCOMPARE(box.isEmpty(), !value.isValid());
+    QCOMPARE(box.isValid(), value.isValid());
+    QCOMPARE(box.isEmpty(), !std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }));
 }
 
 void TstUiDataControls::navigatorInsertsAndDeletesWithConfirmation_data() {
