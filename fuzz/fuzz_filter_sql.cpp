@@ -26,11 +26,9 @@ TipoValor tipoDe(const QString& campo) {
 /// What is left of a line once the column names, bind names, keywords and punctuation are taken out:
 /// any text of a value would remain.
 QString resto(QString linha) {
-    static const QRegularExpression permitido(
-        QStringLiteral(R"(:[A-Za-z_0-9]+|"(NOME|DATA|CODIGO)" |\b(
-                           WHERE | AND | OR | NOT | LIKE | BETWEEN | IN | IS |
-                           NULL |) "
-                                   R"(UPPER|LOWER)\b|/\* Clausula WHERE \*/|[\s=<>(),])"));
+    static const QRegularExpression permitido(QStringLiteral(
+        R"re(:[A-Za-z_0-9]+|"(NOME|DATA|CODIGO)"|\b(WHERE|AND|OR|NOT|LIKE|BETWEEN|IN|IS|NULL|UPPER|LOWER)\b)re"
+        R"re(|/\* Clausula WHERE \*/|[\s=<>(),])re"));
     return linha.remove(permitido);
 }
 

@@ -41,7 +41,7 @@ private slots:
         QVERIFY2(out.contains("FAIL!  : ForgottenBoxes::boxAlone() no answer within 300 ms"),
                  qPrintable(out));
         QVERIFY2(out.contains("message box \"Aviso\": Caixa esquecida"), qPrintable(out));
-        QVERIFY2(out.contains("message box \"Pergunta\": Excluir?\n    QDialog"), qPrintable(out));
+        QVERIFY2(out.contains("message box \"Pergunta\": Excluir?\n  QDialog"), qPrintable(out));
         QVERIFY2(out.contains("PASS   : ForgottenBoxes::nextTestRuns()"), qPrintable(out));
     }
 };
