@@ -34,6 +34,12 @@ const QSet<QString> Keywords = {"AND",   "OR",        "NOT",    "IN",     "EXIST
 const QSet<QString> SelectListEnds = {"FROM",  "INTO",  "UNION", "INTERSECT", "MINUS", "EXCEPT",
                                       "WHERE", "GROUP", "ORDER", "HAVING",    "BULK"};
 
+/// Deepest nesting of parentheses and CASE expressions a statement may have.
+constexpr int MaxNesting = 255;
+
+/// Operands per concatenation call: SQLite limits a function's arguments, so longer chains nest.
+constexpr int ConcatArguments = 100;
+
 const QSet<QString> ClockWords = {"SYSDATE", "CURRENT_DATE", "SYSTIMESTAMP", "CURRENT_TIMESTAMP",
                                   "LOCALTIMESTAMP"};
 
@@ -66,6 +72,8 @@ public:
         dropTrailingSemicolon();
         m_match = sql::matchParentheses(m_t);
         computeDepths();
+        checkStatementStart();
+        checkOperands();
         m_out.resize(m_t.size());
         m_prefix.resize(m_t.size());
         m_suffix.resize(m_t.size());
@@ -122,12 +130,54 @@ private:
     void computeDepths() {
         m_depth.resize(m_t.size());
         int depth = 0;
+        int nesting = 0; // parentheses and CASE together: the expression walkers recurse on both
         for (qsizetype i = 0; i < m_t.size(); ++i) {
             if (m_t[i].is(")"))
                 --depth;
             m_depth[i] = depth;
             if (m_t[i].is("("))
                 ++depth;
+            nesting += m_t[i].is("(") || m_t[i].is("CASE") ? 1 : m_t[i].is(")") || m_t[i].is("END") ? -1 : 0;
+            if (nesting > MaxNesting)
+                unsupported(QString("expressions nested more than %1 levels deep").arg(MaxNesting));
+        }
+    }
+
+    void checkStatementStart() const {
+        static const QSet<QString> Starts = {"SELECT", "WITH",   "INSERT", "UPDATE",  "DELETE",
+                                             "MERGE",  "CREATE", "DROP",   "ALTER",   "TRUNCATE",
+                                             "LOCK",   "GRANT",  "REVOKE", "COMMENT", "RENAME"};
+        if (!is(0, "(") && !(t(0).isIdentifier() && Starts.contains(t(0).upper)))
+            throw OracleError("ORA-00900: invalid SQL statement");
+    }
+
+    // --- operands of operators -----------------------------------------------------------------------------
+    /// Keywords that may open an operand (`= ANY (...)`, `|| NULL`, `= CASE ...`).
+    bool beginsOperand(qsizetype i) const {
+        static const QSet<QString> OperandWords = {"CASE", "NULL", "EXISTS", "PRIOR", "ANY", "ALL", "SOME"};
+        const TokenKind kind = t(i).kind;
+        if (i >= last())
+            return false;
+        return kind == TokenKind::QuotedIdentifier || kind == TokenKind::String ||
+               kind == TokenKind::Number || kind == TokenKind::Bind || is(i, "(") || is(i, "+") ||
+               is(i, "-") || is(i, "?") ||
+               (t(i).isIdentifier() && (!isKeyword(i) || OperandWords.contains(t(i).upper)));
+    }
+
+    /// A binary operator needs an operand on each side, a sign one after it: ORA-00936 otherwise.
+    void checkOperands() const {
+        static const QSet<QString> Binary = {"||", "/", "=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (t(i).kind != TokenKind::Operator)
+                continue;
+            const bool star = is(i, "*") && !(i > 0 && endsOperand(i - 1));
+            const bool binary = Binary.contains(t(i).upper) || (is(i, "*") && !star);
+            const bool missingLeft = binary && !(i > 0 && endsOperand(i - 1));
+            const bool outerJoin = is(i - 1, "(") && is(i, "+") && is(i + 1, ")");
+            const bool missingRight =
+                (binary || is(i, "+") || is(i, "-")) && !outerJoin && !beginsOperand(i + 1);
+            if (missingLeft || missingRight)
+                throw OracleError("ORA-00936: missing expression");
         }
     }
 
@@ -436,22 +486,32 @@ private:
                 continue;
             const qsizetype start = operandStart(i - 1);
             wrapConcatOperand(start, i - 1);
-            qsizetype op = i;
-            qsizetype end = i;
-            for (;;) {
+            QList<qsizetype> ends = {i - 1};
+            for (qsizetype op = i;; op = ends.last() + 1) {
                 done.insert(op);
                 set(op, ",");
-                const qsizetype operandBegin = op + 1;
-                end = operandEnd(operandBegin);
-                wrapConcatOperand(operandBegin, end);
-                if (!is(end + 1, "||"))
+                ends.append(operandEnd(op + 1));
+                wrapConcatOperand(op + 1, ends.last());
+                if (!is(ends.last() + 1, "||"))
                     break;
-                op = end + 1;
             }
-            m_prefix[start] = "KORVA_CONCAT(" + m_prefix[start];
-            m_suffix[end] += ")";
-            m_changed[start] = true;
+            nestConcatenation(start, ends);
         }
+    }
+
+    /// KORVA_CONCAT(KORVA_CONCAT(o1, ..., o100), o101, ..., o199)...: each call within SQLite's limit.
+    void nestConcatenation(qsizetype start, const QList<qsizetype>& operandEnds) {
+        if (start < 0 || operandEnds.last() >= last())
+            throw OracleError("ORA-00936: missing expression");
+        const qsizetype count = operandEnds.size();
+        QString opens;
+        for (qsizetype closeAt = ConcatArguments - 1; closeAt < count - 1; closeAt += ConcatArguments - 1) {
+            opens += "KORVA_CONCAT(";
+            m_suffix[operandEnds[closeAt]] += ")";
+        }
+        m_prefix[start] = opens + "KORVA_CONCAT(" + m_prefix[start];
+        m_suffix[operandEnds.last()] += ")";
+        m_changed[start] = true;
     }
 
     // --- select lists --------------------------------------------------------------------------------------
@@ -520,7 +580,7 @@ private:
         const TokenKind kind = t(i).kind;
         return is(i, ")") || kind == TokenKind::QuotedIdentifier || kind == TokenKind::String ||
                kind == TokenKind::Number || kind == TokenKind::Bind ||
-               (t(i).isIdentifier() && !isKeyword(i)) || is(i, "END");
+               (t(i).isIdentifier() && !isKeyword(i)) || is(i, "END") || is(i, "NULL") || is(i, "?");
     }
 
     bool isDateExpr(qsizetype b, qsizetype e) const {
