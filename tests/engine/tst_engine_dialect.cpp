@@ -279,7 +279,7 @@ void TestEngineDialect::statementShapes() {
              QVariant("dois"));
     f.exec("DELETE KORVA_MAT.R WHERE ID = :id", {{"id", 2}});
     QCOMPARE(f.value("select count(*) from korva_mat.r"), QVariant(1LL));
-    f.exec("update korva_mat.r set nome = nome || '!' where id = 1;");
+    f.exec("update korva_mat.r set nome = nome || '!' where id = 1");
     QCOMPARE(f.value("select nome from korva_mat.r"), QVariant("um!"));
     // A search dialog's wrapped query: derived table, marker comments, quoted output names.
     const auto found =
@@ -309,8 +309,8 @@ void TestEngineDialect::setRoleChecksThePassword() {
 void TestEngineDialect::unsupportedConstructsAreNamed_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("named");
-    QTest::newRow("ROWNUM") << "select 1 from dual where rownum = 1"
-                            << "ROWNUM";
+    QTest::newRow("ROWNUM in a disjunction") << "select 1 from dual where rownum = 1 or 1 = 1"
+                                             << "ROWNUM other than a top-N condition";
     QTest::newRow("MERGE") << "merge into korva.t using dual on (1 = 1) when matched then update set a = 1"
                            << "MERGE";
     QTest::newRow("interval in months") << "select sysdate + interval '1' month from dual"
