@@ -301,6 +301,18 @@ void TestEngineDialect::setRoleChecksThePassword() {
     QCOMPARE(f.errorOf("SET ROLE KORVA_USER"),
              QString("ORA-01979: missing or invalid password for role 'KORVA_USER'"));
     QCOMPARE(f.errorOf("SET ROLE OUTRO IDENTIFIED BY x"), QString("ORA-01919: role 'OUTRO' does not exist"));
+    // Special characters or a leading digit need the quoted form, as on Oracle; the case is kept.
+    const QString special = "9p@ss w0rd;--'x";
+    korva::engine::setRolePassword(f.db(), "KORVA_USER", special);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"" + special + "\";"), QString());
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"9P@SS W0RD;--'X\""),
+             QString("ORA-01979: missing or invalid password for role 'KORVA_USER'"));
+    const QString invalid = "ORA-00988: missing or invalid password(s)";
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY 9pass"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY p@ss"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"\""), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE"), QString("ORA-01937: missing or invalid role name"));
     const auto stored =
         f.session().select("SELECT PASSWORD_HASH FROM ENGINE_ROLES WHERE NAME = 'KORVA_USER'");
     QVERIFY(!stored.first().first().toString().contains("SEGREDO42"));
