@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -604,12 +605,14 @@ void TestExchanges::portAbove32767() {
 }
 
 void TestExchanges::httpsGoesOverTls() {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
+    // A missing tool fails the test by name: a skip would pass unnoticed.
+    QVERIFY2(QSslSocket::supportsSsl(),
+             "no TLS backend: Qt's OpenSSL plug-in needs the Debian package libssl3");
+    QVERIFY2(!QStandardPaths::findExecutable("openssl").isEmpty(),
+             "openssl is missing: install the Debian package openssl (scripts/setup does)");
     QTemporaryDir keys;
     const std::optional<QSslConfiguration> tls = loopbackTls(keys.path());
-    if (!tls)
-        QSKIP("openssl cannot make a certificate here");
+    QVERIFY2(tls, "openssl could not make a certificate for 127.0.0.1");
     CloudFixture fixture;
     LoopbackServer secure(&*tls);
     fixture.setUrl(QString("https://127.0.0.1:%1").arg(secure.port()));
