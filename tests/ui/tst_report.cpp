@@ -313,7 +313,7 @@ void TstReport::previewOpensMaximisedAndFitted() {
 
 void TstReport::pdfReadsBack() {
     QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
-             "pdftotext is missing: install the Debian package poppler-utils");
+             "pdftotext is missing: install the Debian package poppler-utils (scripts/setup does)");
     QTemporaryDir dir;
     const QString file = dir.filePath("listagem.pdf");
     Report report;
