@@ -85,7 +85,8 @@ std::optional<Exibicao> TstErro::traduz(const QString& mensagem, const std::func
                 if (naTela)
                     naTela();
                 erro->activateWindow();
-                QTest::qWaitForWindowActive(erro);
+                if (!QTest::qWaitForWindowActive(erro))
+                    qWarning("the error window did not become active");
                 erro->Memo1->setFocus();
                 QTest::keyClick(erro->Memo1, m_teclaFecha, m_modificadoresFecha);
             } else if (auto* lista = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(janela)) {

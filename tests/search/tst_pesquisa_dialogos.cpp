@@ -43,7 +43,8 @@ QString acaoDaTecla(Dialogo& dlg, const std::function<QVariant()>& abre, const Q
         QWidget* alvo =
             controle == QLatin1String("DBGrid1") ? static_cast<QWidget*>(dlg.DBGrid1) : dlg.Word_Search;
         dlg.activateWindow();
-        QTest::qWaitForWindowActive(&dlg);
+        if (!QTest::qWaitForWindowActive(&dlg))
+            qWarning("the dialog did not become active");
         alvo->setFocus();
         QTest::keyClick(alvo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
         if (dlg.isVisible()) {
