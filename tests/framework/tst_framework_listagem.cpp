@@ -150,21 +150,21 @@ void TstFrameworkListagem::colunasCabem() {
 }
 
 void TstFrameworkListagem::paisagemEColunasQueNaoCabem() {
-    // 1 + 400 + 10 + 400 passes 718: landscape. With the third (1100) they pass even the landscape
-    // width: the text columns narrow in proportion until all four fit; the number keeps its width.
+    // 1 + 300 + 600 + 200 + 100 + 3 * 10 = 1231 passes even the landscape width (1047): the text
+    // column gives up the 184 pixels; the number and the date keep their widths. No column is left out.
     auto g = grade(Grade::DBGrid, m_fonte.get(),
-                   {{"ID", 400, true}, {"NOME", 400, true}, {"DATA", 1100, true}, {"VALOR", 100, true}});
+                   {{"ID", 300, true}, {"NOME", 600, true}, {"DATA", 200, true}, {"VALOR", 100, true}});
     TF_Listagem5 listagem;
     cria(listagem, Grade::DBGrid, g.get());
     QCOMPARE(listagem.page.orientation, Orientation::Landscape);
     QVERIFY(listagem.bandWidth() > 1040);
     QCOMPARE(camposImpressos(listagem), (QStringList{"ID", "NOME", "DATA", "VALOR"}));
     const auto& textos = listagem.DetailBand1->items();
-    QVERIFY(textos.back()->geometry.right() <= listagem.bandWidth());
-    QCOMPARE(textos[0]->geometry.width(), 400.0); // a number keeps its width
+    QVERIFY(textos.back()->geometry.right() <= listagem.bandWidth() + 1e-6);
+    QCOMPARE(textos[0]->geometry.width(), 300.0);
+    QCOMPARE(textos[2]->geometry.width(), 200.0);
     QCOMPARE(textos[3]->geometry.width(), 100.0);
-    QVERIFY(textos[1]->geometry.width() < 400 && textos[2]->geometry.width() < 1100);
-    QVERIFY(qAbs(textos[2]->geometry.width() / textos[1]->geometry.width() - 1100.0 / 400) < 0.2);
+    QCOMPARE(qRound(textos[1]->geometry.width()), qRound(600 - (1231 - listagem.bandWidth())));
     QCOMPARE(int(listagem.ColumnHeaderBand1->items().size()), 4);
     QCOMPARE(listagem.QRLabel5->geometry.left(), 393.0 + 328);
     QCOMPARE(listagem.QRSysData1->geometry.left(), 451.0 + 328);
