@@ -1,5 +1,6 @@
 #include "database/EngineSession.h"
 
+#include "database/ColumnTypes.h"
 #include "database/OracleDates.h"
 #include "database/OracleErrors.h"
 #include "database/PlsqlBlock.h"
@@ -216,6 +217,8 @@ Statement::Statement(EngineSession& session, const QString& oracleSql) : m_sessi
     }
     m_hints = rewritten.dates;
     m_firstWord = firstWordOf(oracleSql);
+    if (m_firstWord == u"INSERT" || m_firstWord == u"UPDATE")
+        session.enforceColumnTypes();
     const QByteArray text = rewritten.text.toUtf8();
     if (sqlite3_prepare_v2(session.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) !=
         SQLITE_OK)
@@ -398,6 +401,7 @@ EngineSession::EngineSession(const QString& folder, const QString& user)
         configure();
         createDictionary();
         functions::registerAll(*this);
+        columns::registerFunctions(*this);
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -538,13 +542,25 @@ void EngineSession::setRole(const QString& role, const QString& password, bool w
     m_values.insert("SESSION.ROLE." + role, true);
 }
 
-const QSet<QString>& EngineSession::dateColumns() {
+qint64 EngineSession::schemaVersion() {
     qint64 version = 0;
     for (const QString& schema : QStringList{"main"} + Schemas) {
         RawStatement read(m_db, "PRAGMA " + schema + ".schema_version", {});
         if (read.step())
             version = version * 31 + read.row().first().toLongLong();
     }
+    return version;
+}
+
+void EngineSession::enforceColumnTypes() {
+    if (schemaVersion() == m_columnTypesVersion)
+        return;
+    columns::enforceTypes(*this);
+    m_columnTypesVersion = schemaVersion();
+}
+
+const QSet<QString>& EngineSession::dateColumns() {
+    const qint64 version = schemaVersion();
     if (version != m_dateColumnsVersion) {
         m_dateColumns.clear();
         for (const QString& schema : QStringList{"main"} + Schemas) {

@@ -103,7 +103,8 @@ void GridModel::resolveFields() {
     if (m_autoColumns && q) {
         std::vector<GridColumn> columns;
         for (db::Field* field : q->fields()) {
-            const int width = std::clamp(field->size() * 7, 64, 250);
+            // An unknown size (0) leaves the width to the view, which measures the first rows.
+            const int width = field->size() > 0 ? std::clamp(field->size() * 7, 64, 250) : 0;
             columns.push_back(
                 GridColumn::text(field->fieldName(), field->fieldName(), field->fieldName(), width));
         }

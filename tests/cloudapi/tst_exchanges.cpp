@@ -81,6 +81,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void scheduleBodyText();
+    void weighingsBodyText();
     void weighingsOfALotWhoseOrderIsNotIntegrated();
     void receptionBody();
     void scheduleWithoutPens();
@@ -216,6 +217,56 @@ void TestExchanges::scheduleBodyText() {
                    "      \"quantidade_rejeitado\":1,",
                    "      \"quantidade_emergencia\":0,",
                    "      \"situacao\":\"A\"",
+                   "    }",
+                   "  ]",
+                   "}"}));
+}
+
+void TestExchanges::weighingsBodyText() {
+    CloudFixture fixture;
+    tTessivarApi api(fixture.database());
+    api.integrarPesagensAbate(tInsere, CloudFixture::Dia5, 100);
+    // The members' order is part of the text: cnpj, the lot, then its weighings. Null columns are left
+    // out; "/" is escaped.
+    QCOMPARE(fixture.server().requests().first().body,
+             crlf({"{",
+                   "  \"cnpj\":[",
+                   "    {",
+                   "      \"cnpj\":\"12345678000195\"",
+                   "    }",
+                   "  ],",
+                   "  \"lote_abate\":[",
+                   "    {",
+                   "      \"id_ordem_compra_integracao\":900,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"data_encerramento\":\"2024-03-05 12:00:00\",",
+                   "      \"usuario_encerramento\":\"BALANÇA\\/2\"",
+                   "    }",
+                   "  ],",
+                   "  \"carcaca_pesagem\":[",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1000,",
+                   "      \"carcaca1\":1,",
+                   "      \"carcaca2\":2,",
+                   "      \"peso1\":140.25,",
+                   "      \"peso2\":139.8,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
+                   "    },",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1001,",
+                   "      \"carcaca1\":3,",
+                   "      \"carcaca2\":4,",
+                   "      \"peso1\":150,",
+                   "      \"peso2\":151,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
                    "    }",
                    "  ]",
                    "}"}));

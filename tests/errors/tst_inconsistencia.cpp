@@ -8,6 +8,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/GridView.h"
+#include "tests/support/PrintedText.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -61,14 +62,15 @@ void TstInconsistencia::init() {
                  "Exemplo Ltda')");
     m_base->exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;");
     const QList<QVariantList> linhas = {
-        {3, "2024-03-02", 4501, "NFP", "4501", descricaoLonga()},
-        {3, "2024-03-01", 4500, "NFS", "4500", "Centro de custo inexistente."},
-        {3, "2024-03-01", 4499, "CTE", "4499", "Conta de frete não parametrizada."},
+        {3, "2024-03-02 10:45:30", 4501, "NFP", "4501", descricaoLonga()},
+        {3, "2024-03-01 00:00:00", 4500, "NFS", "4500", "Centro de custo inexistente."},
+        {3, "2024-03-01 00:00:00", 4499, "CTE", "4499", "Conta de frete não parametrizada."},
     };
     for (const QVariantList& l : linhas)
         m_base->exec(
             "insert into KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, "
-            "DOCUMENTO, DESCRICAO_ERRO) values (:e, TO_DATE(:d, 'YYYY-MM-DD'), :c, :es, :doc, :desc)",
+            "DOCUMENTO, DESCRICAO_ERRO) values (:e, TO_DATE(:d, 'YYYY-MM-DD HH24:MI:SS'), :c, :es, :doc, "
+            ":desc)",
             {{"e", l[0]}, {"d", l[1]}, {"c", l[2]}, {"es", l[3]}, {"doc", l[4]}, {"desc", l[5]}});
 }
 
@@ -152,6 +154,14 @@ void TstInconsistencia::relatorioEmPdf() {
     QVERIFY(simples.contains("Korva - Sistemas Corporativos - RB"));
     QVERIFY2(simples.contains(QRegularExpression("Emissão: ?31/12/2025")), qPrintable(texto));
     QVERIFY(simples.contains("Pag.: 1"));
+    // Every text, the date with its time among them, printed whole inside its place.
+    QString erro;
+    const auto palavras = korva::test::pdfWords(arquivo, erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    const QStringList cortados =
+        korva::test::textsNotPrintedWhole(layout, palavras, [](const auto&) { return true; });
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
+    QVERIFY(simples.contains("02/03/2024 10:45:30"));
 }
 
 // Grid captions and report texts follow the language.
