@@ -121,15 +121,6 @@ GridColumn selecao(const QString& view, const QVariant& marcado, const QVariant&
     return coluna;
 }
 
-// The viewer's message boxes carry the console's captions, translated in the viewer's context.
-void registraLegendasMensagens() {
-    korva::ui::registerMessageCaptions("TF_ConsoleIntegracaoDetalheLog",
-                                       {QStringLiteral("&Sim"), QStringLiteral("&Não"),
-                                        QStringLiteral("Cancela"), QStringLiteral("OK"),
-                                        QStringLiteral("Confirmação"), QStringLiteral("Advertência"),
-                                        QStringLiteral("Erro"), QStringLiteral("Informação")});
-}
-
 // A box's end minute is included whole.
 QDateTime fimDoMinuto(const QDateTime& minuto) {
     return minuto.addSecs(59);
@@ -177,7 +168,6 @@ QDateTime valorData(const Query& datas, const char* campo) {
 TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog(TF_ConsoleIntegracao* console, QWidget* parent)
     : TF_Single_Form5(parent), FConsole(console) {
     setObjectName(QStringLiteral("F_ConsoleIntegracaoDetalheLog"));
-    registraLegendasMensagens();
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, false);

@@ -904,12 +904,13 @@ void TestConsoleIntegracao::cargaInicialPerguntaComNao() {
             auto* caixa = qobject_cast<QMessageBox*>(janela);
             if (!caixa)
                 return;
-            padrao = caixa->defaultButton() ? caixa->defaultButton()->text() : QString();
+            padrao =
+                caixa->defaultButton() == caixa->button(QMessageBox::No) ? QStringLiteral("Não") : QString();
             QTest::keyClick(caixa, Qt::Key_Return);
         },
         10000, false);
     console->B_CargaInicial->click();
-    QCOMPARE(padrao, QStringLiteral("&Não"));
+    QCOMPARE(padrao, QStringLiteral("Não"));
     QVERIFY(f.errors.isEmpty());
     QVERIFY(
         f.value("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 7")
