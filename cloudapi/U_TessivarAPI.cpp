@@ -94,6 +94,15 @@ private:
 
 } // namespace
 
+QString textoLimitado(const QString& texto, qsizetype limite) {
+    if (texto.size() <= limite)
+        return texto;
+    // A character outside the basic plane is not split in half.
+    const qsizetype corte = limite > 0 && texto.at(limite - 1).isHighSurrogate() ? limite - 1 : limite;
+    return texto.left(corte) +
+           QStringLiteral("… [texto cortado: %1 de %2 caracteres]").arg(corte).arg(texto.size());
+}
+
 Json datasetParaJson(Query& query) {
     Json linhas = Json::array();
     const std::vector<korva::db::Field*> campos = query.fields();
@@ -249,7 +258,7 @@ TResultado tTessivarApi::tratarRetorno(const TResultado& entrada) {
     bool avaliado = false;
     if (!resultado.jsonRetorno.trimmed().isEmpty()) {
         try {
-            const Json resposta = Json::parse(resultado.jsonRetorno.toStdString());
+            const Json resposta = korva::json::parse(resultado.jsonRetorno.toStdString());
             if (resposta.is_object() && resposta.contains("result") && !resposta.at("result").is_null()) {
                 resultado.result = resultadoUm(resposta.at("result"));
                 if (resposta.contains("status") && !resposta.at("status").is_null())
@@ -264,6 +273,9 @@ TResultado tTessivarApi::tratarRetorno(const TResultado& entrada) {
         resultado.result = false;
         resultado.mensagemRetorno = resultado.jsonRetorno;
     }
+    // Judged on the whole answer; what is kept of it is bounded.
+    resultado.jsonRetorno = textoLimitado(resultado.jsonRetorno, FLimiteTexto);
+    resultado.mensagemRetorno = textoLimitado(resultado.mensagemRetorno, FLimiteTexto);
     resultado.situacaoIntegracao = !resultado.result ? FalhaNaExecucao : FResolve ? Resolvido : Executada;
     if (FModoOperacao == toffline) {
         resultado.result = true;

@@ -35,6 +35,13 @@ struct TResultado {
     QString situacaoIntegracao; ///< "Executada", "Resolvido", "Falha na Execução" or "Offline"
 };
 
+/// Longest text of an answer that is logged, raised or printed, in characters (1 MiB).
+constexpr qsizetype LimiteTextoPadrao = 1024 * 1024;
+
+/// At most `limite` characters of a text received from outside, followed by a mark saying how long it
+/// was when it is cut.
+QString textoLimitado(const QString& texto, qsizetype limite = LimiteTextoPadrao);
+
 /// Every row of an open query as an array of objects: members named after the fields in lower case,
 /// texts as strings, numbers as numbers, dates as "yyyy-mm-dd hh:nn:ss"; nulls and other field types
 /// left out. The query stands after its last row afterwards.
@@ -61,6 +68,8 @@ public:
     /// Longest wait for the cloud API's answer, in milliseconds (two minutes unless changed).
     void setReadTimeout(int milliseconds) { FReadTimeout = milliseconds; }
     int readTimeout() const { return FReadTimeout; }
+    /// Longest answer text kept in the log and in an error message, in characters.
+    void setLimiteTexto(qsizetype caracteres) { FLimiteTexto = caracteres; }
 
 private:
     /// One of the six exchanges: where it goes, how it is logged and what it sends.
@@ -112,4 +121,5 @@ private:
     QVariant FidTessivarAPIContingencia;
     std::unique_ptr<TDMTessivarAPI> DMTessivarAPI;
     int FReadTimeout = 120000;
+    qsizetype FLimiteTexto = LimiteTextoPadrao;
 };

@@ -117,6 +117,9 @@ public:
     void setClockOffsetMinutes(double minutes);
     void setRolePassword(const QString& role, const QString& password);
 
+    /// Gives tables created since the last call the triggers that enforce their column types.
+    void enforceColumnTypes();
+
     /// Upper-case names of the columns some table declares DATE.
     const QSet<QString>& dateColumns();
 
@@ -153,6 +156,7 @@ private:
     void runSetRole(const QString& sql, const QList<sql::Token>& tokens);
     void runTopLevelBlock(const QString& sql, const BindValues& binds);
     void runDeferredWork();
+    qint64 schemaVersion();
 
     sqlite3* m_db = nullptr;
     QString m_user;
@@ -163,6 +167,7 @@ private:
     std::vector<std::function<void(Session&)>> m_deferredWork;
     QSet<QString> m_dateColumns;
     qint64 m_dateColumnsVersion = -1;
+    qint64 m_columnTypesVersion = -1;
 };
 
 /// Runs sql (no parameters, any number of statements) and raises OracleError on failure.

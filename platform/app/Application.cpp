@@ -9,8 +9,10 @@ namespace korva::app {
 
 namespace {
 
-std::unique_ptr<Application>& slot() {
-    static std::unique_ptr<Application> instance;
+// A plain pointer, not a static owner: the instance must never be destroyed by static destruction,
+// which runs after the host's QApplication (or, in a library, other static data) is gone.
+Application*& slot() {
+    static Application* instance = nullptr;
     return instance;
 }
 
@@ -44,12 +46,12 @@ Application::~Application() = default;
 
 Application& Application::instance() {
     if (!slot())
-        slot().reset(new Application());
+        slot() = new Application();
     return *slot();
 }
 
 void Application::destroy() {
-    slot().reset();
+    delete std::exchange(slot(), nullptr);
 }
 bool Application::exists() {
     return slot() != nullptr;

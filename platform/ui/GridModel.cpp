@@ -177,7 +177,10 @@ void GridModel::rebuild() {
         }
     }
     endResetModel();
-    emit rowsRebuilt();
+    // A data set that went away announces no rebuild: it goes while its window is being destroyed,
+    // and the window's handlers must not run on a half-destroyed window.
+    if (!m_source || m_source->dataSet())
+        emit rowsRebuilt();
 }
 
 int GridModel::dataRow(int viewRow) const {

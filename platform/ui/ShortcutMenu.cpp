@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 namespace korva::ui {
@@ -26,12 +27,18 @@ ShortcutMenu::ShortcutMenu(QWidget* owner, const QString& objectName) : QMenu(ow
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(owner, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup(m_owner->mapToGlobal(pos)); });
-    // The connection lives with this code, not with the application: a library holding it may be
-    // unloaded before the application ends.
-    static QObject tracker;
-    static const QMetaObject::Connection tracking = QObject::connect(
-        qApp, &QApplication::focusChanged, &tracker, [](QWidget*, QWidget* now) { updateShadowing(now); });
-    Q_UNUSED(tracking);
+    trackFocus();
+}
+
+void ShortcutMenu::trackFocus() {
+    // The connection lives with the library's application object, not with the host's application: it
+    // goes when the library releases its objects, before its code may be unloaded.
+    static QPointer<QObject> tracker;
+    if (tracker)
+        return;
+    tracker = new QObject(app::Application::instance().owner());
+    QObject::connect(qApp, &QApplication::focusChanged, tracker,
+                     [](QWidget*, QWidget* now) { updateShadowing(now); });
 }
 
 ShortcutMenu::~ShortcutMenu() {

@@ -49,6 +49,8 @@ public:
 private:
     QAction* bind(QAction* action, const QString& objectName, const QKeySequence& key);
     static void updateShadowing(QWidget* focus);
+    /// Follows the focus once per library start, for the shadowing of shortcuts.
+    static void trackFocus();
 
     QPointer<QWidget> m_owner;
 };

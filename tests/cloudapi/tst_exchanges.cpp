@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -80,6 +81,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void scheduleBodyText();
+    void weighingsBodyText();
     void weighingsOfALotWhoseOrderIsNotIntegrated();
     void receptionBody();
     void scheduleWithoutPens();
@@ -215,6 +217,56 @@ void TestExchanges::scheduleBodyText() {
                    "      \"quantidade_rejeitado\":1,",
                    "      \"quantidade_emergencia\":0,",
                    "      \"situacao\":\"A\"",
+                   "    }",
+                   "  ]",
+                   "}"}));
+}
+
+void TestExchanges::weighingsBodyText() {
+    CloudFixture fixture;
+    tTessivarApi api(fixture.database());
+    api.integrarPesagensAbate(tInsere, CloudFixture::Dia5, 100);
+    // The members' order is part of the text: cnpj, the lot, then its weighings. Null columns are left
+    // out; "/" is escaped.
+    QCOMPARE(fixture.server().requests().first().body,
+             crlf({"{",
+                   "  \"cnpj\":[",
+                   "    {",
+                   "      \"cnpj\":\"12345678000195\"",
+                   "    }",
+                   "  ],",
+                   "  \"lote_abate\":[",
+                   "    {",
+                   "      \"id_ordem_compra_integracao\":900,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"data_encerramento\":\"2024-03-05 12:00:00\",",
+                   "      \"usuario_encerramento\":\"BALANÇA\\/2\"",
+                   "    }",
+                   "  ],",
+                   "  \"carcaca_pesagem\":[",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1000,",
+                   "      \"carcaca1\":1,",
+                   "      \"carcaca2\":2,",
+                   "      \"peso1\":140.25,",
+                   "      \"peso2\":139.8,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
+                   "    },",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1001,",
+                   "      \"carcaca1\":3,",
+                   "      \"carcaca2\":4,",
+                   "      \"peso1\":150,",
+                   "      \"peso2\":151,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
                    "    }",
                    "  ]",
                    "}"}));
@@ -553,12 +605,14 @@ void TestExchanges::portAbove32767() {
 }
 
 void TestExchanges::httpsGoesOverTls() {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
+    // A missing tool fails the test by name: a skip would pass unnoticed.
+    QVERIFY2(QSslSocket::supportsSsl(),
+             "no TLS backend: Qt's OpenSSL plug-in needs the Debian package libssl3");
+    QVERIFY2(!QStandardPaths::findExecutable("openssl").isEmpty(),
+             "openssl is missing: install the Debian package openssl (scripts/setup does)");
     QTemporaryDir keys;
     const std::optional<QSslConfiguration> tls = loopbackTls(keys.path());
-    if (!tls)
-        QSKIP("openssl cannot make a certificate here");
+    QVERIFY2(tls, "openssl could not make a certificate for 127.0.0.1");
     CloudFixture fixture;
     LoopbackServer secure(&*tls);
     fixture.setUrl(QString("https://127.0.0.1:%1").arg(secure.port()));

@@ -298,8 +298,8 @@ void TstReport::previewOpensMaximisedAndFitted() {
 }
 
 void TstReport::pdfReadsBack() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing: install the Debian package poppler-utils (scripts/setup does)");
     QTemporaryDir dir;
     const QString file = dir.filePath("listagem.pdf");
     Report report;
