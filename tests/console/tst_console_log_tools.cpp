@@ -83,9 +83,10 @@ void gravaItem(ConsoleFixture& f, int id, int idLog, const QString& envio, const
         {{"ID", id}, {"L", idLog}, {"E", envio}, {"M", mensagem}});
 }
 
-// The resource's demo entries go: the test's are the only ones.
+// The demo entries go: the test's are the only ones.
 void esvazia(ConsoleFixture& f, int subItem = 0) {
-    f.exec("DELETE FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 4");
+    f.exec("DELETE FROM KORVA_MAT.INTEGRACAO_LOG_ITEM");
+    f.exec("DELETE FROM KORVA_MAT.INTEGRACAO_LOG");
     f.exec("UPDATE KORVA_MAT.INTEGRACAO_RECURSO SET GRAVAR_LOG_SUBITEM = :S WHERE ID_INTEGRACAO_RECURSO = 4",
            {{"S", subItem}});
 }
@@ -292,7 +293,7 @@ void TestConsoleLogTools::indentaJson_data() {
                                 << false;
     QTest::newRow("texto comum cortado") << "abcdef" << 4 << "abcd" << true;
     QTest::newRow("JSON cortado") << R"({"a":1,"b":2})" << 10 << "{\n  \"a\": 1" << true;
-    QTest::newRow("fechamento sobrando") << "]]{" << 1000 << "]\n]\n{\n  " << false;
+    QTest::newRow("fechamento sobrando") << "[1]]{" << 1000 << "[\n  1\n]\n]{\n  " << false;
     QString fundo = QString(100, u'[');
     QTest::newRow("recuo limitado") << fundo << 100000 << QString() << false;
 }
