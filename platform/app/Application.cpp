@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Error.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -37,6 +38,7 @@ void showFallback(const QString& text) {
 
 Application::Application() {
     ensureQApplication();
+    ui::installFontSubstitutions();
     m_owner = std::make_unique<QWidget>();
     m_owner->setObjectName(QStringLiteral("Application"));
     m_owner->setAttribute(Qt::WA_QuitOnClose, false);

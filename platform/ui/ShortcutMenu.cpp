@@ -1,6 +1,7 @@
 #include "platform/ui/ShortcutMenu.h"
 
 #include "platform/app/Application.h"
+#include "platform/ui/KeyHandling.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -48,7 +49,7 @@ ShortcutMenu::~ShortcutMenu() {
 
 QAction* ShortcutMenu::bind(QAction* action, const QString& objectName, const QKeySequence& key) {
     action->setObjectName(objectName);
-    action->setShortcut(key);
+    action->setShortcuts(withKeypadEnter(key));
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QMenu::addAction(action);
     m_owner->addAction(action);
@@ -103,7 +104,7 @@ ShortcutMenu* ShortcutMenu::menuFor(QWidget* focus, const QKeySequence& key) {
         if (!menu)
             continue;
         for (QAction* action : menu->actions())
-            if (action->isEnabled() && action->shortcut() == key)
+            if (action->isEnabled() && action->shortcuts().contains(key))
                 return menu;
     }
     return nullptr;
@@ -122,6 +123,7 @@ void ShortcutMenu::updateShadowing(QWidget* focus) {
         for (QAction* action : menu->actions()) {
             if (action->shortcut().isEmpty())
                 continue;
+            // The keypad's twin of a key goes with it: shadowed together.
             const bool shadowed = nearer.contains(action->shortcut());
             action->setShortcutContext(shadowed ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
             own.insert(action->shortcut());
