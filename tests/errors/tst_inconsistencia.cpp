@@ -120,6 +120,9 @@ void TstInconsistencia::empresa() {
 void TstInconsistencia::relatorioEmPdf() {
     auto janela = abre();
     korva::report::Report& relatorio = janela->Relatorio();
+    // The printing date is the report's clock, held still so the test passes at midnight too.
+    const QDateTime impressao(QDate(2025, 12, 31), QTime(23, 59, 59));
+    relatorio.clock = [impressao] { return impressao; };
     QCOMPARE(relatorio.page.paperSizeMm(), QSizeF(210, 297));
     QCOMPARE(relatorio.page.marginsMm, QMarginsF(6.35, 6.35, 6.35, 19.05));
     const korva::report::Layout layout = korva::report::layOut(relatorio);
@@ -149,8 +152,7 @@ void TstInconsistencia::relatorioEmPdf() {
     QVERIFY(simples.contains("FIMDADESCRICAO"));
     QVERIFY(simples.contains("01/03/2024"));
     QVERIFY(simples.contains("Korva - Sistemas Corporativos - RB"));
-    const QString hoje = korva::db::FormatSettings::formatDate(QDate::currentDate());
-    QVERIFY(simples.contains(QRegularExpression("Emissão: ?" + QRegularExpression::escape(hoje))));
+    QVERIFY2(simples.contains(QRegularExpression("Emissão: ?31/12/2025")), qPrintable(texto));
     QVERIFY(simples.contains("Pag.: 1"));
     // Every text, the date with its time among them, printed whole inside its place.
     QString erro;
