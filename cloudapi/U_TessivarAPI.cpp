@@ -145,7 +145,9 @@ Json datasetParaJson(Query& query) {
 
 // ================================================================ construction and configuration
 
-tTessivarApi::tTessivarApi(korva::db::Database& dataBase) : FDataBase(dataBase) {
+tTessivarApi::tTessivarApi(korva::db::Database& dataBase)
+    : FDataBase(dataBase), FConexoes(std::make_shared<korva::http::Connections>()),
+      FCancelamento(std::make_shared<korva::http::Cancellation>()) {
     DMTessivarAPI = std::make_unique<TDMTessivarAPI>();
     carregarConfiguracao();
     SQLBuscaRecurso = QStringLiteral("SELECT R.ID_INTEGRACAO_RECURSO, A.ID_INTEGRACAO_API, R.NOME_RECURSO, "
@@ -223,13 +225,21 @@ QUrl tTessivarApi::enderecoRequisicao() const {
 }
 
 void tTessivarApi::criarHttpClient() {
-    FHttpClient = std::make_unique<korva::http::Client>();
+    // Every exchange's client shares the connections kept alive by the ones before.
+    FHttpClient = std::make_unique<korva::http::Client>(FConexoes);
     // Plain http goes to FHost's host at FPorta with the whole address as request target, the way an
     // HTTP proxy is spoken to. https goes to that host and port directly, over TLS.
     const QUrl host(FHost);
     if (host.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         FHttpClient->setProxy(host.host().isEmpty() ? FHost : host.host(), static_cast<quint16>(FPorta));
     FHttpClient->setReadTimeout(FReadTimeout);
+    FHttpClient->setDeadline(FPrazo);
+    FHttpClient->setMaxAnswerBytes(FLimiteResposta);
+    FHttpClient->setCancellation(FCancelamento);
+    if (FAguardando)
+        FHttpClient->setWaiting(FAguardando);
+    if (!FCertificados.isEmpty())
+        FHttpClient->setCaCertificates(FCertificados);
 }
 
 QString tTessivarApi::enviarRequisicao(const Json& corpo) {
@@ -238,12 +248,18 @@ QString tTessivarApi::enviarRequisicao(const Json& corpo) {
     FHttpClient->clearRequest();
     FHttpClient->setContentType("application/json");
     FHttpClient->setBasicAuthentication(FUsuario, FSenha);
+    const QString falha = "Erro na requisição" + FServico;
     try {
-        return QString::fromUtf8(FHttpClient->send(enderecoRequisicao(), bytes));
+        const QByteArray resposta = FHttpClient->send(enderecoRequisicao(), bytes);
+        // An answer with no body says nothing of the outcome: a failure that names the status.
+        if (resposta.isEmpty())
+            return falha + ": resposta sem corpo (" +
+                   korva::http::statusText(FHttpClient->lastStatus(), FHttpClient->lastReason()) + ')';
+        return QString::fromUtf8(resposta);
     } catch (const korva::http::ProtocolError& erro) {
-        return "Erro na requisição" + FServico + QString::fromUtf8(erro.body());
+        return falha + QString::fromUtf8(erro.body()) + " (" + erro.statusText() + ')';
     } catch (const std::exception& erro) {
-        return "Erro na requisição" + FServico + QString::fromUtf8(erro.what());
+        return falha + ": " + QString::fromUtf8(erro.what());
     }
 }
 

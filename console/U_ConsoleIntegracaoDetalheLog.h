@@ -24,6 +24,9 @@ struct EntradaReexecucao;
 }
 class tTessivarApi;
 
+namespace korva::console {
+class LogViewerTools;
+}
 namespace korva::db {
 class DataSource;
 class Query;
@@ -81,6 +84,9 @@ public:
     korva::db::Query* Q_Log_Item;
     korva::db::DataSource* DS_Log_Item;
     korva::db::Query* Q_Datas;
+
+    /// The chart, payload pane, content search and export around the grid.
+    korva::console::LogViewerTools* ferramentas;
 
     /// The workstation's clock, whose date "Hoje" and "Ontem" search on.
     std::function<QDateTime()> agoraLocal = [] { return QDateTime::currentDateTime(); };

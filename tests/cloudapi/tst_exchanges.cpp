@@ -56,21 +56,6 @@ std::optional<QSslConfiguration> loopbackTls(const QString& folder) {
     return tls;
 }
 
-/// Trusts a certificate as an authority for the life of the object.
-class Trusting {
-public:
-    explicit Trusting(const QSslCertificate& certificate)
-        : original_(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = original_;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~Trusting() { QSslConfiguration::setDefaultConfiguration(original_); }
-
-private:
-    QSslConfiguration original_;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Operacao)
@@ -343,8 +328,8 @@ void TestExchanges::answers_data() {
                               << R"({"result":2,"status":"?"})"
                               << "?"
                               << "?";
-    QTest::newRow("empty body") << 200 << QByteArray() << false << ""
-                                << "" << QString();
+    const QString semCorpo = erro + ": resposta sem corpo (HTTP 200 OK)";
+    QTest::newRow("empty body") << 200 << QByteArray() << false << semCorpo << semCorpo << semCorpo;
     QTest::newRow("blank body") << 200 << QByteArray(" \r\n") << false << " \r\n"
                                 << " \r\n"
                                 << " \r\n";
@@ -361,11 +346,12 @@ void TestExchanges::answers_data() {
     QTest::newRow("array") << 200 << QByteArray("[1]") << false << "[1]"
                            << "[1]"
                            << "[1]";
-    QTest::newRow("server error keeps its body")
-        << 500 << QByteArray(R"({"erro":"banco fora"})") << false << erro + R"({"erro":"banco fora"})"
-        << erro + R"({"erro":"banco fora"})" << erro + R"({"erro":"banco fora"})";
-    QTest::newRow("unauthorized") << 401 << QByteArray("negado") << false << erro + "negado"
-                                  << erro + "negado" << erro + "negado";
+    const QString banco = R"({"erro":"banco fora"} (HTTP 500 Internal Server Error))";
+    QTest::newRow("server error keeps its body") << 500 << QByteArray(R"({"erro":"banco fora"})") << false
+                                                 << erro + banco << erro + banco << erro + banco;
+    const QString negado = "negado (HTTP 401 Unauthorized)";
+    QTest::newRow("unauthorized") << 401 << QByteArray("negado") << false << erro + negado << erro + negado
+                                  << erro + negado;
     QTest::newRow("accented status") << 200 << QByteArray(R"({"result":0,"status":"não há lote"})") << false
                                      << R"({"result":0,"status":"não há lote"})"
                                      << "não há lote"
@@ -383,6 +369,7 @@ void TestExchanges::answers() {
     CloudFixture fixture;
     LoopbackServer::Answer answer;
     answer.status = status;
+    answer.reason = status == 500 ? "Internal Server Error" : status == 401 ? "Unauthorized" : "OK";
     answer.body = body;
     fixture.server().setAnswer(answer);
     tTessivarApi api(fixture.database());
@@ -410,8 +397,8 @@ void TestExchanges::answers() {
 void TestExchanges::transportFailures_data() {
     QTest::addColumn<bool>("listening");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("connection refused") << false << "refused";
-    QTest::newRow("read time-out") << true << "timed out";
+    QTest::newRow("connection refused") << false << ": conexão recusada por 127.0.0.1:";
+    QTest::newRow("read time-out") << true << ": tempo esgotado: 300 ms sem resposta do servidor";
 }
 
 void TestExchanges::transportFailures() {
@@ -629,8 +616,8 @@ void TestExchanges::httpsGoesOverTls() {
         QVERIFY(secure.requests().isEmpty());
     }
 
-    const Trusting trusting(tls->localCertificate());
     tTessivarApi api(fixture.database());
+    api.setCertificadosAutoridade(tls->localCertificate().toPem());
     QVERIFY(api.integrarEscalaAbate(tDelete, CloudFixture::Dia5).result);
     QCOMPARE(secure.requests().size(), 1);
     const korva::http::Request& request = secure.requests().first();
