@@ -94,6 +94,15 @@ private:
 
 } // namespace
 
+QString textoLimitado(const QString& texto, qsizetype limite) {
+    if (texto.size() <= limite)
+        return texto;
+    // A character outside the basic plane is not split in half.
+    const qsizetype corte = limite > 0 && texto.at(limite - 1).isHighSurrogate() ? limite - 1 : limite;
+    return texto.left(corte) +
+           QStringLiteral("… [texto cortado: %1 de %2 caracteres]").arg(corte).arg(texto.size());
+}
+
 Json datasetParaJson(Query& query) {
     Json linhas = Json::array();
     const std::vector<korva::db::Field*> campos = query.fields();
@@ -136,7 +145,9 @@ Json datasetParaJson(Query& query) {
 
 // ================================================================ construction and configuration
 
-tTessivarApi::tTessivarApi(korva::db::Database& dataBase) : FDataBase(dataBase) {
+tTessivarApi::tTessivarApi(korva::db::Database& dataBase)
+    : FDataBase(dataBase), FConexoes(std::make_shared<korva::http::Connections>()),
+      FCancelamento(std::make_shared<korva::http::Cancellation>()) {
     DMTessivarAPI = std::make_unique<TDMTessivarAPI>();
     carregarConfiguracao();
     SQLBuscaRecurso = QStringLiteral("SELECT R.ID_INTEGRACAO_RECURSO, A.ID_INTEGRACAO_API, R.NOME_RECURSO, "
@@ -214,13 +225,21 @@ QUrl tTessivarApi::enderecoRequisicao() const {
 }
 
 void tTessivarApi::criarHttpClient() {
-    FHttpClient = std::make_unique<korva::http::Client>();
+    // Every exchange's client shares the connections kept alive by the ones before.
+    FHttpClient = std::make_unique<korva::http::Client>(FConexoes);
     // Plain http goes to FHost's host at FPorta with the whole address as request target, the way an
     // HTTP proxy is spoken to. https goes to that host and port directly, over TLS.
     const QUrl host(FHost);
     if (host.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         FHttpClient->setProxy(host.host().isEmpty() ? FHost : host.host(), static_cast<quint16>(FPorta));
     FHttpClient->setReadTimeout(FReadTimeout);
+    FHttpClient->setDeadline(FPrazo);
+    FHttpClient->setMaxAnswerBytes(FLimiteResposta);
+    FHttpClient->setCancellation(FCancelamento);
+    if (FAguardando)
+        FHttpClient->setWaiting(FAguardando);
+    if (!FCertificados.isEmpty())
+        FHttpClient->setCaCertificates(FCertificados);
 }
 
 QString tTessivarApi::enviarRequisicao(const Json& corpo) {
@@ -229,12 +248,18 @@ QString tTessivarApi::enviarRequisicao(const Json& corpo) {
     FHttpClient->clearRequest();
     FHttpClient->setContentType("application/json");
     FHttpClient->setBasicAuthentication(FUsuario, FSenha);
+    const QString falha = "Erro na requisição" + FServico;
     try {
-        return QString::fromUtf8(FHttpClient->send(enderecoRequisicao(), bytes));
+        const QByteArray resposta = FHttpClient->send(enderecoRequisicao(), bytes);
+        // An answer with no body says nothing of the outcome: a failure that names the status.
+        if (resposta.isEmpty())
+            return falha + ": resposta sem corpo (" +
+                   korva::http::statusText(FHttpClient->lastStatus(), FHttpClient->lastReason()) + ')';
+        return QString::fromUtf8(resposta);
     } catch (const korva::http::ProtocolError& erro) {
-        return "Erro na requisição" + FServico + QString::fromUtf8(erro.body());
+        return falha + QString::fromUtf8(erro.body()) + " (" + erro.statusText() + ')';
     } catch (const std::exception& erro) {
-        return "Erro na requisição" + FServico + QString::fromUtf8(erro.what());
+        return falha + ": " + QString::fromUtf8(erro.what());
     }
 }
 
@@ -249,7 +274,7 @@ TResultado tTessivarApi::tratarRetorno(const TResultado& entrada) {
     bool avaliado = false;
     if (!resultado.jsonRetorno.trimmed().isEmpty()) {
         try {
-            const Json resposta = Json::parse(resultado.jsonRetorno.toStdString());
+            const Json resposta = korva::json::parse(resultado.jsonRetorno.toStdString());
             if (resposta.is_object() && resposta.contains("result") && !resposta.at("result").is_null()) {
                 resultado.result = resultadoUm(resposta.at("result"));
                 if (resposta.contains("status") && !resposta.at("status").is_null())
@@ -264,6 +289,9 @@ TResultado tTessivarApi::tratarRetorno(const TResultado& entrada) {
         resultado.result = false;
         resultado.mensagemRetorno = resultado.jsonRetorno;
     }
+    // Judged on the whole answer; what is kept of it is bounded.
+    resultado.jsonRetorno = textoLimitado(resultado.jsonRetorno, FLimiteTexto);
+    resultado.mensagemRetorno = textoLimitado(resultado.mensagemRetorno, FLimiteTexto);
     resultado.situacaoIntegracao = !resultado.result ? FalhaNaExecucao : FResolve ? Resolvido : Executada;
     if (FModoOperacao == toffline) {
         resultado.result = true;

@@ -17,7 +17,9 @@ class Database;
 class Query;
 } // namespace korva::db
 namespace korva::http {
+class Cancellation;
 class Client;
+class Connections;
 } // namespace korva::http
 class TDMTessivarAPI;
 
@@ -34,6 +36,13 @@ struct TResultado {
     QString mensagemRetorno;    ///< the cloud API's status text, or the whole response text on failure
     QString situacaoIntegracao; ///< "Executada", "Resolvido", "Falha na Execução" or "Offline"
 };
+
+/// Longest text of an answer that is logged, raised or printed, in characters (1 MiB).
+constexpr qsizetype LimiteTextoPadrao = 1024 * 1024;
+
+/// At most `limite` characters of a text received from outside, followed by a mark saying how long it
+/// was when it is cut.
+QString textoLimitado(const QString& texto, qsizetype limite = LimiteTextoPadrao);
 
 /// Every row of an open query as an array of objects: members named after the fields in lower case,
 /// texts as strings, numbers as numbers, dates as "yyyy-mm-dd hh:nn:ss"; nulls and other field types
@@ -61,6 +70,23 @@ public:
     /// Longest wait for the cloud API's answer, in milliseconds (two minutes unless changed).
     void setReadTimeout(int milliseconds) { FReadTimeout = milliseconds; }
     int readTimeout() const { return FReadTimeout; }
+    /// Longest whole exchange, in milliseconds (five minutes unless changed).
+    void setPrazo(int milliseconds) { FPrazo = milliseconds; }
+    int prazo() const { return FPrazo; }
+    /// Largest answer accepted, in bytes (16 MiB unless changed); a longer one is abandoned.
+    void setLimiteResposta(qint64 bytes) { FLimiteResposta = bytes; }
+    /// Trusts only these authorities (PEM) for an https address instead of the system's.
+    void setCertificadosAutoridade(const QByteArray& pem) { FCertificados = pem; }
+
+    /// Calls off the exchange in progress, and every later one until reset(): the log viewer's
+    /// "Cancelar". The abandoned exchange is logged as a failure "... envio cancelado pelo usuário".
+    const std::shared_ptr<korva::http::Cancellation>& cancelamento() const { return FCancelamento; }
+    /// Runs on the caller's thread while an exchange waits, at most every 40 ms. Without it, paint,
+    /// timer and socket events are processed and user input waits; a progress window with "Cancelar"
+    /// sets its own, which also lets input reach that (modal) window.
+    void setAguardando(std::function<void()> aguardando) { FAguardando = std::move(aguardando); }
+    /// Longest answer text kept in the log and in an error message, in characters.
+    void setLimiteTexto(qsizetype caracteres) { FLimiteTexto = caracteres; }
 
 private:
     /// One of the six exchanges: where it goes, how it is logged and what it sends.
@@ -112,4 +138,11 @@ private:
     QVariant FidTessivarAPIContingencia;
     std::unique_ptr<TDMTessivarAPI> DMTessivarAPI;
     int FReadTimeout = 120000;
+    int FPrazo = 300000;
+    qint64 FLimiteResposta = 16 * 1024 * 1024;
+    QByteArray FCertificados;
+    std::shared_ptr<korva::http::Connections> FConexoes;
+    std::shared_ptr<korva::http::Cancellation> FCancelamento;
+    std::function<void()> FAguardando;
+    qsizetype FLimiteTexto = LimiteTextoPadrao;
 };

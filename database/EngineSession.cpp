@@ -1,8 +1,8 @@
 #include "database/EngineSession.h"
 
+#include "database/ColumnTypes.h"
 #include "database/DdlCommands.h"
 #include "database/Sequences.h"
-
 #include "database/OracleDates.h"
 #include "database/OracleErrors.h"
 #include "database/PlsqlBlock.h"
@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 #include <utility>
@@ -218,6 +219,8 @@ Statement::Statement(EngineSession& session, const QString& oracleSql) : m_sessi
     }
     m_hints = rewritten.dates;
     m_firstWord = firstWordOf(oracleSql);
+    if (m_firstWord == u"INSERT" || m_firstWord == u"UPDATE")
+        session.enforceColumnTypes();
     const QByteArray text = rewritten.text.toUtf8();
     if (sqlite3_prepare_v2(session.handle(), text.constData(), int(text.size()), &m_stmt, nullptr) !=
         SQLITE_OK)
@@ -400,6 +403,7 @@ EngineSession::EngineSession(const QString& folder, const QString& user)
         configure();
         createDictionary();
         functions::registerAll(*this);
+        columns::registerFunctions(*this);
         sequences::registerFunction(*this);
     } catch (...) {
         sqlite3_close_v2(m_db);
@@ -412,6 +416,10 @@ EngineSession::~EngineSession() {
     sqlite3_close_v2(m_db);
 }
 
+namespace {
+constexpr int BusyTimeoutMs = 10000;
+} // namespace
+
 void EngineSession::open(const QString& folder) {
     const bool memory = folder == u":memory:";
     if (!memory && !QDir().mkpath(folder))
@@ -423,6 +431,8 @@ void EngineSession::open(const QString& folder) {
         const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString("out of memory");
         throw OracleError(QString("ORA-01157: cannot identify/lock data file %1 - %2").arg(main, message));
     }
+    // Before anything touches the files: another process's short lock is waited for, not an error.
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
     for (const QString& schema : Schemas) {
         const QString file = memory ? folder : QDir(folder).filePath(schema + ".db");
         RawStatement attach(m_db, "ATTACH DATABASE ? AS " + schema, {file});
@@ -431,7 +441,6 @@ void EngineSession::open(const QString& folder) {
 }
 
 void EngineSession::configure() {
-    sqlite3_busy_timeout(m_db, 10000);
     // A double-quoted name that matches no column must fail, not turn into a text literal.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -536,13 +545,25 @@ void EngineSession::setRole(const QString& role, const QString& password, bool w
     m_values.insert("SESSION.ROLE." + role, true);
 }
 
-const QSet<QString>& EngineSession::dateColumns() {
+qint64 EngineSession::schemaVersion() {
     qint64 version = 0;
     for (const QString& schema : QStringList{"main"} + Schemas) {
         RawStatement read(m_db, "PRAGMA " + schema + ".schema_version", {});
         if (read.step())
             version = version * 31 + read.row().first().toLongLong();
     }
+    return version;
+}
+
+void EngineSession::enforceColumnTypes() {
+    if (schemaVersion() == m_columnTypesVersion)
+        return;
+    columns::enforceTypes(*this);
+    m_columnTypesVersion = schemaVersion();
+}
+
+const QSet<QString>& EngineSession::dateColumns() {
+    const qint64 version = schemaVersion();
     if (version != m_dateColumnsVersion) {
         m_dateColumns.clear();
         for (const QString& schema : QStringList{"main"} + Schemas) {
@@ -586,22 +607,27 @@ qint64 EngineSession::lastInsertRowId() const {
 }
 
 void EngineSession::runSetRole(const QString& sql, const QList<sql::Token>& tokens) {
-    // SET ROLE name [IDENTIFIED BY password]: the password is the rest of the text, as typed.
+    // SET ROLE name [IDENTIFIED BY password]: one identifier, or any text in double quotes.
+    qsizetype end = tokens.size() - 1; // the End token
+    if (tokens[end - 1].is(";"))
+        --end;
+    const bool named = tokens[2].isIdentifier() || tokens[2].kind == sql::TokenKind::QuotedIdentifier;
+    if (end < 3 || !named)
+        throw OracleError("ORA-01937: missing or invalid role name");
     const QString role = tokens[2].upper;
-    const bool withPassword = tokens.size() > 5 && tokens[3].is("IDENTIFIED") && tokens[4].is("BY");
-    qsizetype last = tokens.size() - 2; // the token before End
-    if (tokens[last].is(";"))
-        --last;
-    if (!withPassword && last != 2)
-        throw OracleError("ORA-00933: SQL command not properly ended (SET ROLE takes one role)");
-    QString password;
-    if (withPassword) {
-        const bool quoted = last == 5 && tokens[5].kind == sql::TokenKind::QuotedIdentifier;
-        password = quoted
-                       ? tokens[5].upper
-                       : sql.mid(tokens[5].begin, tokens[last].begin + tokens[last].length - tokens[5].begin);
+    if (end == 3) {
+        setRole(role, QString(), false);
+        return;
     }
-    setRole(role, password, withPassword);
+    if (!tokens[3].is("IDENTIFIED"))
+        throw OracleError("ORA-00933: SQL command not properly ended (SET ROLE takes one role)");
+    const sql::Token& password = tokens[std::min<qsizetype>(5, end)];
+    const bool quoted = password.kind == sql::TokenKind::QuotedIdentifier;
+    const bool valid = quoted ? !password.upper.isEmpty() : password.isIdentifier();
+    if (end != 6 || !tokens[4].is("BY") || !valid)
+        throw OracleError("ORA-00988: missing or invalid password(s)");
+    // Passwords keep their case, quoted or not.
+    setRole(role, quoted ? password.upper : sql.mid(password.begin, password.length), true);
 }
 
 void EngineSession::runAutonomous(std::function<void(Session&)> work) {

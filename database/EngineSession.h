@@ -126,6 +126,9 @@ public:
     void setClockOffsetMinutes(double minutes);
     void setRolePassword(const QString& role, const QString& password);
 
+    /// Gives tables created since the last call the triggers that enforce their column types.
+    void enforceColumnTypes();
+
     /// Upper-case names of the columns some table declares DATE.
     const QSet<QString>& dateColumns();
 
@@ -163,6 +166,7 @@ private:
     /// Runs PL/SQL work: at the outermost level with one clock reading and the deferred work afterwards.
     void runPlsql(const std::function<void()>& work);
     void runDeferredWork();
+    qint64 schemaVersion();
 
     sqlite3* m_db = nullptr;
     QString m_user;
@@ -174,6 +178,7 @@ private:
     QStringList m_blockSavepoints;
     QSet<QString> m_dateColumns;
     qint64 m_dateColumnsVersion = -1;
+    qint64 m_columnTypesVersion = -1;
 };
 
 /// Runs sql (no parameters, any number of statements) and raises OracleError on failure.

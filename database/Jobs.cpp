@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <sqlite3.h>
 
 namespace korva::engine::jobs {
 namespace {
@@ -89,6 +90,34 @@ void checkInterval(Session& session, const QString& interval) {
         session.selectOracle("SELECT 1 FROM DUAL WHERE (" + interval + ") IS NOT NULL");
 }
 
+/// A due job's run and its record in one transaction: both are kept or neither, across every schema the
+/// run touched, for one commit's synchronous writes instead of one commit's per statement. Inside a
+/// transaction the caller already holds, the caller's commit decides.
+class JobTransaction {
+public:
+    explicit JobTransaction(Session& session)
+        : m_session(session), m_owns(sqlite3_get_autocommit(session.handle()) != 0) {
+        if (m_owns)
+            m_session.exec("BEGIN IMMEDIATE");
+    }
+    JobTransaction(const JobTransaction&) = delete;
+    JobTransaction& operator=(const JobTransaction&) = delete;
+    void commit() {
+        if (m_owns)
+            m_session.exec("COMMIT");
+        m_owns = false;
+    }
+    ~JobTransaction() {
+        // SQLite may have rolled back on its own already (a full disk, an I/O error): nothing else to undo.
+        if (m_owns && !sqlite3_get_autocommit(m_session.handle()))
+            sqlite3_exec(m_session.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
+private:
+    Session& m_session;
+    bool m_owns;
+};
+
 Job existing(Session& session, qint64 number) {
     const std::optional<Job> job = find(session, number);
     if (!job)
@@ -154,11 +183,13 @@ QStringList runDue(Session& session, const QDateTime& now) {
         {toDays(now)});
     QStringList lines;
     for (const QVariantList& row : due) {
-        // An earlier job of this round may have dropped this one.
+        JobTransaction transaction(session);
+        // An earlier job of this round, or another session, may have dropped this one.
         const std::optional<Job> job = find(session, row.first().toLongLong());
         if (!job)
             continue;
         const Outcome outcome = execute(session, *job);
+        transaction.commit();
         QString line = QStringLiteral("JOB %1 ").arg(job->number);
         if (!outcome.error)
             line += QStringLiteral("ok");

@@ -271,8 +271,10 @@ double buildDate(const ParsedFields& f) {
         hour = hour % 12 + (f.pm ? 12 : 0);
     if (month < 1 || month > 12)
         fail("ORA-01843: not a valid month");
-    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+    if (day < 1 || day > 31)
         fail("ORA-01847: day of month must be between 1 and last day of month");
+    if (day > QDate(year, month, 1).daysInMonth())
+        fail("ORA-01839: date not valid for month specified");
     if (hour > 23)
         fail("ORA-01850: hour must be between 0 and 23");
     if (f.minute > 59)
@@ -391,6 +393,57 @@ double trunc(double days, const QString& format) {
     if (f == "MI")
         return make(date, QTime(time.hour(), time.minute()));
     fail("ORA-01899: bad precision specifier");
+}
+
+double round(double days, const QString& format) {
+    const QString f = format.trimmed().toUpper();
+    const double start = trunc(days, f);
+    const QDate first = dateOf(start);
+    double halfway = 0;
+    double next = 0;
+    if (f.isEmpty() || f == "DD" || f == "DDD" || f == "J") {
+        halfway = start + 0.5;
+        next = start + 1;
+    } else if (f == "MM" || f == "MON" || f == "MONTH" || f == "RM") {
+        halfway = start + 15;
+        next = make(first.addMonths(1));
+    } else if (f == "Q") {
+        halfway = make(first.addMonths(1).addDays(15));
+        next = make(first.addMonths(3));
+    } else if (f == "HH" || f == "HH24" || f == "HH12") {
+        halfway = start + 1.0 / 48;
+        next = start + 1.0 / 24;
+    } else if (f == "MI") {
+        halfway = start + 1.0 / 2880;
+        next = start + 1.0 / 1440;
+    } else if (f == "D" || f == "DY" || f == "DAY" || f == "IW" || f == "WW") {
+        halfway = start + 3.5;
+        next = start + 7;
+    } else {
+        halfway = make(QDate(first.year(), 7, 1));
+        next = make(QDate(first.year() + 1, 1, 1));
+    }
+    // Halfway is compared in whole milliseconds, so a stored moment is never off by binary noise.
+    return toMs(days) >= toMs(halfway) ? next : start;
+}
+
+double extract(double days, const QString& field) {
+    const QDate date = dateOf(days);
+    const QTime time = timeOf(days);
+    const QString f = field.toUpper();
+    if (f == "YEAR")
+        return date.year();
+    if (f == "MONTH")
+        return date.month();
+    if (f == "DAY")
+        return date.day();
+    if (f == "HOUR")
+        return time.hour();
+    if (f == "MINUTE")
+        return time.minute();
+    if (f == "SECOND")
+        return time.second() + time.msec() / 1000.0;
+    fail("ORA-00907: missing right parenthesis (EXTRACT takes YEAR, MONTH, DAY, HOUR, MINUTE or SECOND)");
 }
 
 QString format(double days, const QString& format) {

@@ -28,6 +28,11 @@ int dayNumberOfName(const QString& name);
 
 /// TRUNC(date, fmt); throws OracleError on an unknown format.
 double trunc(double days, const QString& format);
+/// ROUND(date, format): to the nearest start of the unit TRUNC truncates to; a year rounds up from July 1st,
+/// a month from the 16th day, a quarter from the 16th day of its second month.
+double round(double days, const QString& format);
+/// EXTRACT(field FROM date): YEAR, MONTH, DAY, HOUR, MINUTE, SECOND.
+double extract(double days, const QString& field);
 /// TO_CHAR(date, fmt).
 QString format(double days, const QString& format);
 /// TO_DATE(text, fmt); an empty format accepts dd/mm/yyyy [hh24:mi[:ss]] and ISO yyyy-mm-dd [hh24:mi[:ss]].

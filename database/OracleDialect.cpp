@@ -24,15 +24,21 @@ bool DateHints::isDate(int column, int columnCount) const {
 namespace {
 
 // Words that never name a function or end an operand, so a '(' or sign after them opens a new expression.
-const QSet<QString> Keywords = {"AND",   "OR",        "NOT",    "IN",     "EXISTS",    "SELECT", "WHERE",
-                                "THEN",  "ELSE",      "WHEN",   "ON",     "BY",        "VALUES", "AS",
-                                "FROM",  "HAVING",    "LIKE",   "IS",     "BETWEEN",   "INTO",   "SET",
-                                "CASE",  "DISTINCT",  "ALL",    "ANY",    "SOME",      "UNION",  "USING",
-                                "JOIN",  "RETURNING", "WITH",   "END",    "INTERSECT", "MINUS",  "EXCEPT",
-                                "ORDER", "GROUP",     "UNIQUE", "ESCAPE", "PRIOR",     "NULL"};
+const QSet<QString> Keywords = {
+    "AND",     "OR",     "NOT",       "IN",     "EXISTS",   "SELECT",    "WHERE",  "THEN",   "ELSE",
+    "WHEN",    "ON",     "BY",        "VALUES", "AS",       "FROM",      "HAVING", "LIKE",   "IS",
+    "BETWEEN", "INTO",   "SET",       "CASE",   "DISTINCT", "ALL",       "ANY",    "SOME",   "UNION",
+    "USING",   "JOIN",   "RETURNING", "WITH",   "END",      "INTERSECT", "MINUS",  "EXCEPT", "ORDER",
+    "GROUP",   "UNIQUE", "ESCAPE",    "PRIOR",  "NULL",     "DEFAULT",   "RETURN"};
 
 const QSet<QString> SelectListEnds = {"FROM",  "INTO",  "UNION", "INTERSECT", "MINUS", "EXCEPT",
                                       "WHERE", "GROUP", "ORDER", "HAVING",    "BULK"};
+
+/// Deepest nesting of parentheses and CASE expressions a statement may have.
+constexpr int MaxNesting = 255;
+
+/// Operands per concatenation call: SQLite limits a function's arguments, so longer chains nest.
+constexpr int ConcatArguments = 100;
 
 const QSet<QString> ClockWords = {"SYSDATE", "CURRENT_DATE", "SYSTIMESTAMP", "CURRENT_TIMESTAMP",
                                   "LOCALTIMESTAMP"};
@@ -63,9 +69,10 @@ public:
     Rewriter(const QString& source, const DateColumnLookup& isDateColumn)
         : m_src(source), m_isDateColumn(isDateColumn) {
         m_t = sql::tokenize(source);
-        dropTrailingSemicolon();
         m_match = sql::matchParentheses(m_t);
         computeDepths();
+        checkStatementStart();
+        checkOperands();
         m_out.resize(m_t.size());
         m_prefix.resize(m_t.size());
         m_suffix.resize(m_t.size());
@@ -76,14 +83,27 @@ public:
 
     RewrittenSql run() {
         rejectUnsupported();
+        rejectNonOracle();
+        collectDateAliases();
         for (qsizetype i = 0; i < last(); ++i)
             rewriteToken(i);
         rewriteSequenceReferences();
         rewritePackageCalls();
+        checkGrouping();
         rewriteTypedFunctions();
+        rewriteNumericCasts();
+        rewriteExtract();
+        rewriteTrimFrom();
+        rewriteListagg();
+        rewriteRowLimiting();
+        rewriteRownum();
+        padLiteralComparisons();
+        rewriteOuterJoins();
         rewriteDeleteWithoutFrom();
         dropForUpdate();
+        rewriteArithmetic();
         rewriteConcatenations();
+        addNullOrdering();
         nameSelectItems();
         RewrittenSql result;
         result.dates = dateHints();
@@ -108,27 +128,57 @@ private:
         m_changed[i] = true;
     }
 
-    void dropTrailingSemicolon() {
-        const qsizetype end = m_t.size() - 1;
-        if (end > 0 && m_t[end - 1].is(";")) {
-            m_t[end].triviaBegin = m_t[end].begin;
-            m_t.removeAt(end - 1);
-        }
-        for (qsizetype i = 0; i + 1 < m_t.size(); ++i) {
-            if (m_t[i].is(";"))
-                throw OracleError("ORA-00933: SQL command not properly ended (one statement at a time)");
-        }
-    }
-
     void computeDepths() {
         m_depth.resize(m_t.size());
         int depth = 0;
+        int nesting = 0; // parentheses and CASE together: the expression walkers recurse on both
         for (qsizetype i = 0; i < m_t.size(); ++i) {
             if (m_t[i].is(")"))
                 --depth;
             m_depth[i] = depth;
             if (m_t[i].is("("))
                 ++depth;
+            nesting += m_t[i].is("(") || m_t[i].is("CASE") ? 1 : m_t[i].is(")") || m_t[i].is("END") ? -1 : 0;
+            if (nesting > MaxNesting)
+                unsupported(QString("expressions nested more than %1 levels deep").arg(MaxNesting));
+        }
+    }
+
+    void checkStatementStart() const {
+        static const QSet<QString> Starts = {"SELECT", "WITH",   "INSERT", "UPDATE",  "DELETE",
+                                             "MERGE",  "CREATE", "DROP",   "ALTER",   "TRUNCATE",
+                                             "LOCK",   "GRANT",  "REVOKE", "COMMENT", "RENAME"};
+        if (!is(0, "(") && !(t(0).isIdentifier() && Starts.contains(t(0).upper)))
+            throw OracleError("ORA-00900: invalid SQL statement");
+    }
+
+    // --- operands of operators -----------------------------------------------------------------------------
+    /// Keywords that may open an operand (`= ANY (...)`, `|| NULL`, `= CASE ...`).
+    bool beginsOperand(qsizetype i) const {
+        static const QSet<QString> OperandWords = {"CASE", "NULL", "EXISTS", "PRIOR", "ANY", "ALL", "SOME"};
+        const TokenKind kind = t(i).kind;
+        if (i >= last())
+            return false;
+        return kind == TokenKind::QuotedIdentifier || kind == TokenKind::String ||
+               kind == TokenKind::Number || kind == TokenKind::Bind || is(i, "(") || is(i, "+") ||
+               is(i, "-") || is(i, "?") ||
+               (t(i).isIdentifier() && (!isKeyword(i) || OperandWords.contains(t(i).upper)));
+    }
+
+    /// A binary operator needs an operand on each side, a sign one after it: ORA-00936 otherwise.
+    void checkOperands() const {
+        static const QSet<QString> Binary = {"||", "/", "=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (t(i).kind != TokenKind::Operator)
+                continue;
+            const bool star = is(i, "*") && !(i > 0 && endsOperand(i - 1));
+            const bool binary = Binary.contains(t(i).upper) || (is(i, "*") && !star);
+            const bool missingLeft = binary && !(i > 0 && endsOperand(i - 1));
+            const bool outerJoin = is(i - 1, "(") && is(i, "+") && is(i + 1, ")");
+            const bool missingRight =
+                (binary || is(i, "+") || is(i, "-")) && !outerJoin && !beginsOperand(i + 1);
+            if (missingLeft || missingRight)
+                throw OracleError("ORA-00936: missing expression");
         }
     }
 
@@ -204,18 +254,212 @@ private:
         if (is(0, "MERGE"))
             unsupported("MERGE");
         for (qsizetype i = 0; i < last(); ++i) {
-            if (is(i, "(") && is(i + 1, "+") && is(i + 2, ")"))
-                unsupported("the outer join operator (+); write LEFT JOIN");
             if ((is(i, "CONNECT") && is(i + 1, "BY")) || (is(i, "START") && is(i + 1, "WITH")) ||
                 is(i, "PRIOR"))
                 unsupported("CONNECT BY");
             if ((is(i, "PIVOT") || is(i, "UNPIVOT")) && is(i + 1, "("))
                 unsupported(t(i).upper);
-            if (is(i, "ROWNUM"))
-                unsupported("ROWNUM");
             if (t(i).kind == TokenKind::Bind && t(i).upper.isEmpty())
                 throw OracleError("ORA-01745: invalid host/bind variable name");
         }
+    }
+
+    // --- SQLite's own forms, which Oracle refuses
+    // ------------------------------------------------------------
+    void rejectNonOracle() const {
+        static const QSet<QString> SqliteFunctions = {"IFNULL",
+                                                      "STRFTIME",
+                                                      "GROUP_CONCAT",
+                                                      "TYPEOF",
+                                                      "GLOB",
+                                                      "JULIANDAY",
+                                                      "DATETIME",
+                                                      "TIME",
+                                                      "IIF",
+                                                      "PRINTF",
+                                                      "FORMAT",
+                                                      "TOTAL",
+                                                      "HEX",
+                                                      "QUOTE",
+                                                      "RANDOM",
+                                                      "UNHEX",
+                                                      "RANDOMBLOB",
+                                                      "ZEROBLOB",
+                                                      "UNICODE",
+                                                      "LIKELY",
+                                                      "UNLIKELY",
+                                                      "CHANGES",
+                                                      "TOTAL_CHANGES",
+                                                      "LAST_INSERT_ROWID",
+                                                      "SQLITE_VERSION",
+                                                      "DATE"};
+        static const QSet<QString> SqliteOperators = {"GLOB", "REGEXP", "MATCH", "ISNULL", "NOTNULL"};
+        static const QSet<QString> InvalidCharacters = {"[", "]", "`", "%", "&", "|", "~", "{", "}", ";"};
+        if (is(0, "INSERT") && is(1, "OR"))
+            throw OracleError("ORA-00925: missing INTO keyword");
+        if (is(0, "CREATE") && is(2, "IF") && is(3, "NOT") && is(4, "EXISTS"))
+            throw OracleError("ORA-00922: missing or invalid option");
+        for (qsizetype i = 0; i < last(); ++i) {
+            const Token& token = t(i);
+            if (token.kind == TokenKind::Operator && InvalidCharacters.contains(token.upper))
+                throw OracleError("ORA-00911: invalid character");
+            if (!token.isIdentifier() || is(i - 1, "."))
+                continue;
+            if (SqliteFunctions.contains(token.upper) && is(i + 1, "(") && !namesObject(i - 1))
+                throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(token.upper));
+            if ((token.upper == u"TRUE" || token.upper == u"FALSE") && standalone(i))
+                throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(token.upper));
+            if (SqliteOperators.contains(token.upper) && i > 0 && endsOperand(i - 1) && !is(i + 1, "("))
+                throw OracleError("ORA-00920: invalid relational operator");
+            if (token.upper == u"LIMIT" && i > 0 && endsOperand(i - 1) && beginsOperand(i + 1))
+                throw OracleError("ORA-00933: SQL command not properly ended");
+            if (token.upper == u"IS" && !is(0, "CREATE") && !is(i + 1, "NULL") &&
+                !(is(i + 1, "NOT") && is(i + 2, "NULL")))
+                throw OracleError("ORA-00908: missing NULL keyword");
+        }
+        checkSelectLists();
+    }
+
+    /// Every select list ends in FROM (or INTO ... FROM), and its items are single expressions.
+    void checkSelectLists() const {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "SELECT"))
+                continue;
+            const auto items = selectItems(i);
+            qsizetype end = items.isEmpty() ? i + 1 : items.last().end + 1;
+            if (items.isEmpty())
+                throw OracleError("ORA-00936: missing expression");
+            if (!is(end, "FROM") && !is(end, "INTO") && !is(end, "BULK"))
+                throw OracleError("ORA-00923: FROM keyword not found where expected");
+            for (const Item& item : items) {
+                if (splitsInTwo(item.begin, item.exprEnd))
+                    throw OracleError("ORA-00923: FROM keyword not found where expected");
+            }
+        }
+    }
+
+    // --- grouping: every selected column is grouped or inside an aggregate (ORA-00937, ORA-00979) -------
+    bool isAggregateCall(qsizetype i) const {
+        static const QSet<QString> Aggregates = {"COUNT",   "SUM",    "AVG",    "MIN",     "MAX",
+                                                 "LISTAGG", "MEDIAN", "STDDEV", "VARIANCE"};
+        return t(i).isIdentifier() && Aggregates.contains(t(i).upper) && is(i + 1, "(") && !is(i - 1, ".") &&
+               !is(m_match[i + 1] + 1, "OVER");
+    }
+
+    /// Text of [b, e] in upper case without blanks, to compare an item with a GROUP BY expression.
+    QString compact(qsizetype b, qsizetype e) const {
+        QString text;
+        for (qsizetype k = b; k <= e; ++k)
+            text += t(k).isIdentifier() ? t(k).upper : sql::tokenText(m_src, t(k));
+        return text;
+    }
+
+    /// Column references of [b, e] outside aggregates and subqueries, as (first, last) of their dotted name.
+    QList<std::pair<qsizetype, qsizetype>> freeColumns(qsizetype b, qsizetype e) const {
+        static const QSet<QString> NotColumns = {
+            "SYSDATE",   "SYSTIMESTAMP", "CURRENT_DATE", "CURRENT_TIMESTAMP",
+            "USER",      "ROWNUM",       "LEVEL",        "DATE",
+            "TIMESTAMP", "INTERVAL",     "LEADING",      "TRAILING",
+            "BOTH",      "DAY",          "HOUR",         "MINUTE",
+            "SECOND",    "MONTH",        "YEAR",         "NUMBER",
+            "ASC",       "DESC",         "NULLS",        "FIRST",
+            "LAST",      "DISTINCT"};
+        QList<std::pair<qsizetype, qsizetype>> columns;
+        for (qsizetype k = b; k <= e; ++k) {
+            if (isAggregateCall(k)) {
+                k = m_match[k + 1];
+                if (is(k + 1, "WITHIN") && is(k + 3, "(")) // LISTAGG's ordering
+                    k = m_match[k + 3];
+                continue;
+            }
+            if (is(k, "(") && is(k + 1, "SELECT")) {
+                k = m_match[k];
+                continue;
+            }
+            if (!isName(k))
+                continue;
+            if (t(k).isIdentifier() && NotColumns.contains(t(k).upper))
+                continue;
+            const qsizetype end = chainEnd(k);
+            if (is(end + 1, "(") || m_changed[k]) { // a function, or a package function without parentheses
+                k = end;
+                continue;
+            }
+            if (!is(end, "*"))
+                columns.append({k, end});
+            k = end;
+        }
+        return columns;
+    }
+
+    void checkGrouping() const {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (is(i, "SELECT"))
+                checkGroupingOf(i);
+        }
+    }
+
+    void checkGroupingOf(qsizetype select) const {
+        const auto items = selectItems(select);
+        if (items.isEmpty())
+            return;
+        QStringList groups;
+        bool grouped = false;
+        for (qsizetype k = items.last().end + 1; k < last() && m_depth[k] >= m_depth[select];
+             k = unitEnd(k) + 1) {
+            if (m_depth[k] != m_depth[select])
+                continue;
+            if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT"))
+                break;
+            if (is(k, "GROUP") && is(k + 1, "BY")) {
+                grouped = true;
+                qsizetype end = k + 2;
+                while (end < last() && !is(end, ")") && !is(end, "HAVING") && !is(end, "ORDER") &&
+                       !is(end, "UNION") && !is(end, "INTERSECT") && !is(end, "MINUS") && !is(end, "FETCH"))
+                    end = unitEnd(end) + 1;
+                for (const auto& [b, e] : splitCommas(k + 2, end - 1))
+                    groups.append(compact(b, e));
+            }
+        }
+        bool aggregated = grouped;
+        for (const Item& item : items) {
+            for (qsizetype k = item.begin; k <= item.exprEnd && !aggregated; ++k)
+                aggregated = isAggregateCall(k);
+        }
+        if (!aggregated)
+            return;
+        for (const Item& item : items) {
+            if (item.star)
+                throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
+                                          : "ORA-00937: not a single-group group function");
+            if (groups.contains(compact(item.begin, item.exprEnd)))
+                continue;
+            for (const auto& [b, e] : freeColumns(item.begin, item.exprEnd)) {
+                const QString name = compact(b, e), last = t(e).upper;
+                const bool matches = std::any_of(groups.begin(), groups.end(), [&](const QString& group) {
+                    return group == name || group == last || group.endsWith(u'.' + last) ||
+                           name.endsWith(u'.' + group);
+                });
+                if (!matches)
+                    throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
+                                              : "ORA-00937: not a single-group group function");
+            }
+        }
+    }
+
+    /// Whether an expression is two operands side by side with nothing joining them (`1 2`).
+    bool splitsInTwo(qsizetype b, qsizetype e) const {
+        static const QSet<QString> LiteralWords = {"DATE", "TIMESTAMP", "INTERVAL"};
+        for (qsizetype k = b; k < e; k = unitEnd(k) + 1) {
+            const qsizetype next = unitEnd(k) + 1;
+            if (next > e || !endsOperand(unitEnd(k)) || is(next, "(") || t(next).kind == TokenKind::Operator)
+                continue;
+            const bool literal =
+                (t(k).isIdentifier() && LiteralWords.contains(t(k).upper)) || is(k - 1, "INTERVAL");
+            if (!literal && beginsOperand(next) && !t(next).isIdentifier())
+                return true;
+        }
+        return false;
     }
 
     // --- single tokens -------------------------------------------------------------------------------------
@@ -230,9 +474,7 @@ private:
                 set(i, "NULL"); // Oracle reads an empty text as NULL
             break;
         case TokenKind::Operator:
-            if (token.is("/"))
-                set(i, "* 1.0 /"); // Oracle divides numbers exactly; SQLite would divide integers
-            else if (token.is("?"))
+            if (token.is("?"))
                 set(i, "?" + QString::number(bindNumber(u'?' + QString::number(m_positional++))));
             break;
         case TokenKind::Identifier:
@@ -313,7 +555,7 @@ private:
             if (!t(i).isIdentifier() || is(i - 1, ".") || m_changed[i])
                 continue;
             const qsizetype end = chainEnd(i);
-            const bool call = is(end + 1, "(");
+            const bool call = is(end + 1, "(") && !isOuterMark(end + 1);
             const int parts = int(end - i) / 2 + 1;
             if (!call && parts < 2) {
                 continue;
@@ -348,7 +590,7 @@ private:
             if (m_changed[i] || !t(i).isIdentifier() || !is(i + 1, "(") || is(i - 1, "."))
                 continue;
             const QString& name = t(i).upper;
-            if (name != u"TO_CHAR" && name != u"TRUNC")
+            if (name != u"TO_CHAR" && name != u"TRUNC" && name != u"ROUND")
                 continue;
             const auto args = splitCommas(i + 2, m_match[i + 1] - 1);
             if (args.isEmpty())
@@ -357,11 +599,339 @@ private:
             if (!date && args.size() > 1 && t(args[1].first).kind == TokenKind::String &&
                 args[1].first == args[1].second) {
                 const QString format = t(args[1].first).upper;
-                date = name == u"TRUNC" || !(format.contains(u'9') || format.contains(u'0'));
+                date = name != u"TO_CHAR" || !(format.contains(u'9') || format.contains(u'0'));
             }
+            static const QHash<QString, QString> DateForms = {{"TRUNC", "KORVA_TRUNC_DATE"},
+                                                              {"ROUND", "KORVA_ROUND_DATE"},
+                                                              {"TO_CHAR", "KORVA_TO_CHAR_DATE"}};
             if (date)
-                set(i, name == u"TRUNC" ? "KORVA_TRUNC_DATE" : "KORVA_TO_CHAR_DATE");
+                set(i, DateForms[name]);
         }
+    }
+
+    /// CAST(x AS NUMBER) converts like TO_NUMBER (ORA-01722 for a text that is no number); SQLite's cast
+    /// would read 'abc' as 0.
+    void rewriteNumericCasts() {
+        static const QSet<QString> NumericTypes = {"NUMBER",  "INTEGER", "INT",  "DECIMAL",
+                                                   "NUMERIC", "FLOAT",   "REAL", "SMALLINT"};
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "CAST") || !is(i + 1, "(") || is(i - 1, "."))
+                continue;
+            const qsizetype close = m_match[i + 1];
+            qsizetype as = -1;
+            for (qsizetype k = i + 2; k < close; k = unitEnd(k) + 1) {
+                if (is(k, "AS"))
+                    as = k;
+            }
+            if (as < 0 || !t(as + 1).isIdentifier() || !NumericTypes.contains(t(as + 1).upper))
+                continue;
+            set(i, "TO_NUMBER");
+            for (qsizetype k = as; k < close; ++k)
+                set(k, {});
+        }
+    }
+
+    /// EXTRACT(field FROM x) -> KORVA_EXTRACT('field', x).
+    void rewriteExtract() {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "EXTRACT") || !is(i + 1, "(") || is(i - 1, ".") || !is(i + 3, "FROM"))
+                continue;
+            set(i, "KORVA_EXTRACT");
+            set(i + 2, sqlString(t(i + 2).upper));
+            set(i + 3, ",");
+        }
+    }
+
+    /// TRIM([LEADING | TRAILING | BOTH] [c] FROM x) -> KORVA_TRIM('side', c, x).
+    void rewriteTrimFrom() {
+        static const QSet<QString> Sides = {"LEADING", "TRAILING", "BOTH"};
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "TRIM") || !is(i + 1, "(") || is(i - 1, "."))
+                continue;
+            const qsizetype close = m_match[i + 1];
+            qsizetype from = -1;
+            for (qsizetype k = i + 2; k < close && from < 0; k = unitEnd(k) + 1) {
+                if (is(k, "FROM"))
+                    from = k;
+            }
+            if (from < 0)
+                continue;
+            const bool sided = t(i + 2).isIdentifier() && Sides.contains(t(i + 2).upper);
+            const QString side = sqlString(sided ? t(i + 2).upper : QStringLiteral("BOTH"));
+            const qsizetype character = sided ? i + 3 : i + 2;
+            set(i, "KORVA_TRIM");
+            if (sided)
+                set(i + 2, {});
+            if (character == from)
+                set(from, side + ", ' ',");
+            else {
+                m_prefix[character] = side + ", " + m_prefix[character];
+                set(from, ",");
+            }
+        }
+    }
+
+    /// LISTAGG(x[, d]) WITHIN GROUP (ORDER BY k [DESC], ...) -> KORVA_LISTAGG(x, d, k, 0|1, ...).
+    void rewriteListagg() {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "LISTAGG") || !is(i + 1, "(") || is(i - 1, "."))
+                continue;
+            const qsizetype close = m_match[i + 1];
+            const qsizetype group = close + 3;
+            if (!is(close + 1, "WITHIN") || !is(close + 2, "GROUP") || !is(group, "(") ||
+                !is(group + 1, "ORDER") || !is(group + 2, "BY"))
+                unsupported("LISTAGG without WITHIN GROUP (ORDER BY ...)");
+            if (is(m_match[group] + 1, "OVER"))
+                unsupported("LISTAGG as an analytic function");
+            set(i, "KORVA_LISTAGG");
+            const bool delimited = splitCommas(i + 2, close - 1).size() > 1;
+            set(close, delimited ? QString() : QStringLiteral(", NULL"));
+            for (qsizetype k = close + 1; k <= group + 2; ++k)
+                set(k, {});
+            set(group, ",");
+            for (const auto& [b, e] : splitCommas(group + 3, m_match[group] - 1)) {
+                const bool descending = is(e, "DESC");
+                if (descending || is(e, "ASC"))
+                    set(e, {});
+                m_suffix[e] += descending ? ", 1" : ", 0";
+            }
+        }
+    }
+
+    /// [OFFSET n ROWS] FETCH FIRST|NEXT m ROWS ONLY -> LIMIT m [OFFSET n].
+    void rewriteRowLimiting() {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "FETCH") || !(is(i + 1, "FIRST") || is(i + 1, "NEXT")))
+                continue;
+            const qsizetype count = i + 2;
+            if (!(is(count + 1, "ROWS") || is(count + 1, "ROW")) || !is(count + 2, "ONLY"))
+                unsupported("FETCH FIRST other than n ROWS ONLY");
+            QString limit = " LIMIT " + m_out[count];
+            qsizetype offset = i - 3;
+            if (is(offset, "OFFSET") && (is(i - 1, "ROWS") || is(i - 1, "ROW"))) {
+                limit += " OFFSET " + m_out[offset + 1];
+                for (qsizetype k = offset; k < i; ++k)
+                    set(k, {});
+            }
+            set(i, limit);
+            for (qsizetype k = i + 1; k <= count + 2; ++k)
+                set(k, {});
+        }
+    }
+
+    /// Two text literals compare blank-padded: 'a' = 'a  '.
+    void padLiteralComparisons() {
+        static const QSet<QString> Comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        for (qsizetype i = 1; i < last(); ++i) {
+            if (t(i).kind == TokenKind::Operator && Comparisons.contains(t(i).upper) &&
+                t(i - 1).kind == TokenKind::String && t(i + 1).kind == TokenKind::String &&
+                !is(i - 2, "DATE") && !is(i - 2, "TIMESTAMP"))
+                m_suffix[i + 1] += " COLLATE RTRIM";
+        }
+    }
+
+    // --- the outer join operator: FROM a, b WHERE a.x = b.y(+) -> FROM a LEFT JOIN b ON a.x = b.y ----------
+    bool isOuterMark(qsizetype i) const { return is(i, "(") && is(i + 1, "+") && is(i + 2, ")"); }
+
+    QString render(qsizetype b, qsizetype e) const {
+        QString text;
+        for (qsizetype k = b; k <= e; ++k) {
+            if (k > b)
+                text += QStringView(m_src).mid(m_t[k].triviaBegin, m_t[k].begin - m_t[k].triviaBegin);
+            text += m_prefix[k] + m_out[k] + m_suffix[k];
+        }
+        return text;
+    }
+
+    void blank(qsizetype b, qsizetype e) {
+        for (qsizetype k = b; k <= e; ++k) {
+            m_prefix[k].clear();
+            m_suffix[k].clear();
+            set(k, {});
+        }
+    }
+
+    /// Clause keyword at the same depth as `from`, searching forward from it; `last()` when none.
+    qsizetype clauseAt(qsizetype from, const QSet<QString>& words) const {
+        for (qsizetype k = from; k < last(); k = unitEnd(k) + 1) {
+            if (is(k, ")") || (t(k).isIdentifier() && words.contains(t(k).upper)))
+                return k;
+        }
+        return last();
+    }
+
+    void rewriteOuterJoins() {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (isOuterMark(i) && !m_changed[i])
+                rewriteOuterJoinsOf(i);
+        }
+    }
+
+    /// Rewrites the query level holding the mark at `mark`; afterwards its marks are gone.
+    void rewriteOuterJoinsOf(qsizetype mark) {
+        qsizetype select = mark;
+        while (select >= 0 && !(is(select, "SELECT") && m_depth[select] == m_depth[mark]))
+            --select;
+        const qsizetype from = select < 0 ? last() : clauseAt(select + 1, {"FROM"});
+        const qsizetype where = clauseAt(from + 1, {"WHERE"});
+        if (!is(from, "FROM") || !is(where, "WHERE") || where > mark)
+            unsupported("the outer join operator (+) outside the WHERE clause of a query");
+        const qsizetype whereEnd = clauseAt(where + 1, {"GROUP", "ORDER", "HAVING", "UNION", "INTERSECT",
+                                                        "MINUS", "CONNECT", "FETCH"}) -
+                                   1;
+        const auto tables = splitCommas(from + 1, where - 1);
+        for (const auto& [b, e] : tables) {
+            for (qsizetype k = b; k <= e; ++k) {
+                if (is(k, "JOIN"))
+                    unsupported("the outer join operator (+) beside JOIN");
+            }
+        }
+        QMap<qsizetype, QStringList> joins; // table index -> conditions
+        for (const auto& [b, e] : conjuncts(where + 1, whereEnd)) {
+            const qsizetype table = optionalTable(b, e, tables);
+            if (table < 0)
+                continue;
+            for (qsizetype k = b; k <= e; ++k) {
+                if (isOuterMark(k))
+                    blank(k, k + 2);
+            }
+            joins[table].append(render(b, e).trimmed());
+            blank(b, e);
+            set(b, "1 = 1");
+        }
+        QString appended;
+        for (auto it = joins.begin(); it != joins.end(); ++it) {
+            const auto [b, e] = tables[it.key()];
+            appended += " LEFT JOIN " + render(b, e).trimmed() + " ON " + it.value().join(" AND ");
+            blank(b, e);
+            blank(is(b - 1, ",") ? b - 1 : e + 1, is(b - 1, ",") ? b - 1 : e + 1);
+        }
+        m_suffix[where - 1] += appended;
+    }
+
+    /// Conditions joined by AND at the top of [b, e] (the AND of a BETWEEN belongs to it).
+    QList<std::pair<qsizetype, qsizetype>> conjuncts(qsizetype b, qsizetype e) const {
+        QList<std::pair<qsizetype, qsizetype>> parts;
+        qsizetype start = b;
+        bool between = false;
+        for (qsizetype k = b; k <= e; k = unitEnd(k) + 1) {
+            if (is(k, "OR"))
+                return {{b, e}};
+            if (is(k, "BETWEEN"))
+                between = true;
+            else if (is(k, "AND") && between)
+                between = false;
+            else if (is(k, "AND")) {
+                parts.append({start, k - 1});
+                start = k + 1;
+            }
+        }
+        parts.append({start, e});
+        return parts;
+    }
+
+    /// The FROM item a condition's (+) marks as optional; -1 for a condition without a mark.
+    qsizetype optionalTable(qsizetype b, qsizetype e,
+                            const QList<std::pair<qsizetype, qsizetype>>& tables) const {
+        QString alias;
+        for (qsizetype k = b; k <= e; ++k) {
+            if (!isOuterMark(k))
+                continue;
+            const qsizetype start = chainStart(k - 1);
+            if (start == k - 1)
+                unsupported("the outer join operator (+) on a column without its table's name");
+            if (!alias.isEmpty() && alias != t(start).upper)
+                unsupported("the outer join operator (+) on two tables in one condition");
+            alias = t(start).upper;
+        }
+        if (alias.isEmpty())
+            return -1;
+        for (qsizetype n = 0; n < tables.size(); ++n) {
+            const auto [tb, te] = tables[n];
+            if (t(te).upper == alias && (isName(te) || is(te, ")")))
+                return n;
+        }
+        unsupported("the outer join operator (+) on " + alias + ", which the FROM clause does not name");
+    }
+
+    // --- ROWNUM: numbers the rows a query level returns, before its ORDER BY ------------------------------
+    void rewriteRownum() {
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "ROWNUM") || is(i - 1, ".") || m_changed[i])
+                continue;
+            if (inSelectList(i))
+                set(i, "ROW_NUMBER() OVER ()");
+            else
+                rewriteRownumCondition(i);
+        }
+    }
+
+    bool inSelectList(qsizetype i) const {
+        for (qsizetype k = i - 1; k >= 0; --k) {
+            if (m_depth[k] == m_depth[i] && (is(k, "FROM") || is(k, "WHERE")))
+                return false;
+            if (m_depth[k] == m_depth[i] && is(k, "SELECT"))
+                return true;
+        }
+        return false;
+    }
+
+    /// `ROWNUM <= n` (and <, =, >, >=, either side) as a condition of its query's WHERE: a LIMIT.
+    void rewriteRownumCondition(qsizetype i) {
+        static const QSet<QString> Flipped = {"<", "<=", "=", ">", ">="};
+        const bool left = Flipped.contains(t(i + 1).upper) && t(i + 1).kind == TokenKind::Operator;
+        const qsizetype op = left ? i + 1 : i - 1;
+        const qsizetype value = left ? i + 2 : i - 2;
+        const qsizetype first = std::min(i, value), lastToken = std::max(i, value);
+        const bool conjunct = (is(first - 1, "WHERE") || is(first - 1, "AND")) &&
+                              (t(value).kind == TokenKind::Number || t(value).kind == TokenKind::Bind) &&
+                              Flipped.contains(t(op).upper) && !is(lastToken + 1, "OR") &&
+                              !is(first - 1, "OR");
+        if (!conjunct)
+            unsupported("ROWNUM other than a top-N condition (ROWNUM <= n) of a WHERE clause");
+        QString relation = t(op).upper;
+        if (!left) // n >= ROWNUM is ROWNUM <= n
+            relation = relation.replace(u'<', u'#').replace(u'>', u'<').replace(u'#', u'>');
+        const QString n = m_out[value];
+        static const QHash<QString, QString> Limits = {
+            {"<=", "MAX(0, CAST(%1 AS INTEGER))"},
+            {"<", "MAX(0, CAST(%1 AS INTEGER) - (CAST(%1 AS INTEGER) = %1))"},
+            {"=", "(%1 = 1)"},
+            {">", "CASE WHEN %1 < 1 THEN -1 ELSE 0 END"},
+            {">=", "CASE WHEN %1 <= 1 THEN -1 ELSE 0 END"}};
+        rejectAggregatesAt(i);
+        set(first, "1 = 1");
+        for (qsizetype k = first + 1; k <= lastToken; ++k)
+            set(k, {});
+        m_suffix[queryEnd(i) - 1] += " LIMIT " + Limits[relation].arg(n);
+    }
+
+    /// ROWNUM filters rows before they are aggregated; a LIMIT would cut the aggregated rows instead.
+    void rejectAggregatesAt(qsizetype i) const {
+        qsizetype select = i;
+        while (select >= 0 && !(is(select, "SELECT") && m_depth[select] == m_depth[i]))
+            --select;
+        for (const Item& item : select < 0 ? QList<Item>{} : selectItems(select)) {
+            for (qsizetype k = item.begin; k <= item.exprEnd; ++k) {
+                if (isAggregateCall(k))
+                    unsupported(
+                        "ROWNUM beside an aggregate in the same query; number the rows of a subquery");
+            }
+        }
+    }
+
+    /// The token ending the query level of i (its closing parenthesis or the End); ROWNUM there must be
+    /// the last thing applied.
+    qsizetype queryEnd(qsizetype i) const {
+        static const QSet<QString> After = {"ORDER",  "GROUP", "UNION",   "INTERSECT", "MINUS",
+                                            "EXCEPT", "FETCH", "CONNECT", "HAVING"};
+        qsizetype k = i;
+        for (; k < last() && !(is(k, ")") && m_depth[k] < m_depth[i]); ++k) {
+            if (m_depth[k] == m_depth[i] && t(k).isIdentifier() && After.contains(t(k).upper))
+                unsupported("ROWNUM beside " + t(k).upper +
+                            " in the same query; number the rows of a subquery");
+        }
+        return k;
     }
 
     // --- statement shapes ----------------------------------------------------------------------------------
@@ -398,10 +968,22 @@ private:
         return i;
     }
 
-    qsizetype operandEnd(qsizetype i) const {
+    bool isProduct(qsizetype i) const { return is(i, "*") || is(i, "/"); }
+    bool isSum(qsizetype i) const { return is(i, "+") || is(i, "-"); }
+
+    /// End of the product (a * b / c) starting at i.
+    qsizetype termEnd(qsizetype i) const {
         qsizetype end = primaryEnd(i);
-        while (is(end + 1, "*") || is(end + 1, "/"))
+        while (isProduct(end + 1))
             end = primaryEnd(end + 2);
+        return end;
+    }
+
+    /// End of the sum of products starting at i; a sign after an operand is always binary.
+    qsizetype operandEnd(qsizetype i) const {
+        qsizetype end = termEnd(i);
+        while (isSum(end + 1))
+            end = termEnd(end + 2);
         return end;
     }
 
@@ -428,11 +1010,53 @@ private:
         return start;
     }
 
-    qsizetype operandStart(qsizetype i) const {
+    qsizetype termStart(qsizetype i) const {
         qsizetype start = primaryStart(i);
-        while (is(start - 1, "*") || is(start - 1, "/"))
+        while (isProduct(start - 1))
             start = primaryStart(start - 2);
         return start;
+    }
+
+    /// Start of the sum ending at i: primaryStart took any sign of its own, so one before it is binary.
+    qsizetype operandStart(qsizetype i) const {
+        qsizetype start = termStart(i);
+        while (isSum(start - 1) && start >= 2)
+            start = termStart(start - 2);
+        return start;
+    }
+
+    // --- arithmetic: decimal, with Oracle's errors (ORA-01476, ORA-01722) -------------------------------
+    bool isArithmetic(qsizetype i, bool additive) const {
+        return (additive ? isSum(i) : isProduct(i)) && i > 0 && endsOperand(i - 1);
+    }
+
+    /// Products first: their calls sit inside the sums' calls, left-associative as Oracle evaluates.
+    void rewriteArithmetic() {
+        for (const bool additive : {false, true}) {
+            QSet<qsizetype> done;
+            for (qsizetype i = 0; i < last(); ++i) {
+                if (!done.contains(i) && isArithmetic(i, additive))
+                    rewriteChain(i, additive, done);
+            }
+        }
+    }
+
+    void rewriteChain(qsizetype first, bool additive, QSet<qsizetype>& done) {
+        static const QHash<QString, QString> Calls = {
+            {"+", "KORVA_ADD("}, {"-", "KORVA_SUB("}, {"*", "KORVA_MUL("}, {"/", "KORVA_DIV("}};
+        const qsizetype start = additive ? termStart(first - 1) : primaryStart(first - 1);
+        QString opens;
+        for (qsizetype op = first; isArithmetic(op, additive);) {
+            done.insert(op);
+            opens.prepend(Calls[t(op).upper]);
+            set(op, ",");
+            const qsizetype end = additive ? termEnd(op + 1) : primaryEnd(op + 1);
+            if (start < 0 || end >= last())
+                throw OracleError("ORA-00936: missing expression");
+            m_suffix[end] += ")";
+            op = end + 1;
+        }
+        m_prefix[start] = opens + m_prefix[start];
     }
 
     void wrapConcatOperand(qsizetype begin, qsizetype end) {
@@ -449,21 +1073,50 @@ private:
                 continue;
             const qsizetype start = operandStart(i - 1);
             wrapConcatOperand(start, i - 1);
-            qsizetype op = i;
-            qsizetype end = i;
-            for (;;) {
+            QList<qsizetype> ends = {i - 1};
+            for (qsizetype op = i;; op = ends.last() + 1) {
                 done.insert(op);
                 set(op, ",");
-                const qsizetype operandBegin = op + 1;
-                end = operandEnd(operandBegin);
-                wrapConcatOperand(operandBegin, end);
-                if (!is(end + 1, "||"))
+                ends.append(operandEnd(op + 1));
+                wrapConcatOperand(op + 1, ends.last());
+                if (!is(ends.last() + 1, "||"))
                     break;
-                op = end + 1;
             }
-            m_prefix[start] = "KORVA_CONCAT(" + m_prefix[start];
-            m_suffix[end] += ")";
-            m_changed[start] = true;
+            nestConcatenation(start, ends);
+        }
+    }
+
+    /// KORVA_CONCAT(KORVA_CONCAT(o1, ..., o100), o101, ..., o199)...: each call within SQLite's limit.
+    void nestConcatenation(qsizetype start, const QList<qsizetype>& operandEnds) {
+        if (start < 0 || operandEnds.last() >= last())
+            throw OracleError("ORA-00936: missing expression");
+        const qsizetype count = operandEnds.size();
+        QString opens;
+        for (qsizetype closeAt = ConcatArguments - 1; closeAt < count - 1; closeAt += ConcatArguments - 1) {
+            opens += "KORVA_CONCAT(";
+            m_suffix[operandEnds[closeAt]] += ")";
+        }
+        m_prefix[start] = opens + "KORVA_CONCAT(" + m_prefix[start];
+        m_suffix[operandEnds.last()] += ")";
+        m_changed[start] = true;
+    }
+
+    // --- ordering: Oracle sorts NULLs as the largest value -------------------------------------------------
+    void addNullOrdering() {
+        static const QSet<QString> ClauseEnds = {"FETCH", "OFFSET", "FOR",  "UNION", "INTERSECT",
+                                                 "MINUS", "EXCEPT", "ROWS", "RANGE", "LIMIT"};
+        for (qsizetype i = 0; i < last(); ++i) {
+            if (!is(i, "ORDER") || !is(i + 1, "BY") || is(i - 2, "GROUP"))
+                continue; // WITHIN GROUP (ORDER BY ...) is LISTAGG's, which sorts NULLs last itself
+            qsizetype end = i + 2;
+            while (end < last() && !is(end, ")") &&
+                   !(t(end).isIdentifier() && ClauseEnds.contains(t(end).upper)))
+                end = unitEnd(end) + 1;
+            for (const auto& [b, e] : splitCommas(i + 2, end - 1)) {
+                if (e < b || is(e - 1, "NULLS"))
+                    continue;
+                m_suffix[e] += is(e, "DESC") ? " NULLS FIRST" : " NULLS LAST";
+            }
         }
     }
 
@@ -474,7 +1127,7 @@ private:
             ++begin;
         qsizetype end = begin;
         while (end < last() && !is(end, ")") && !is(end, ";") &&
-               !(t(end).isIdentifier() && SelectListEnds.contains(t(end).upper)))
+               !(t(end).isIdentifier() && SelectListEnds.contains(t(end).upper) && !is(end - 1, "WITHIN")))
             end = unitEnd(end) + 1;
         QList<Item> items;
         for (const auto& [b, e] : splitCommas(begin, end - 1))
@@ -533,7 +1186,7 @@ private:
         const TokenKind kind = t(i).kind;
         return is(i, ")") || kind == TokenKind::QuotedIdentifier || kind == TokenKind::String ||
                kind == TokenKind::Number || kind == TokenKind::Bind ||
-               (t(i).isIdentifier() && !isKeyword(i)) || is(i, "END");
+               (t(i).isIdentifier() && !isKeyword(i)) || is(i, "END") || is(i, "NULL") || is(i, "?");
     }
 
     bool isDateExpr(qsizetype b, qsizetype e) const {
@@ -579,7 +1232,7 @@ private:
             return false;
         const qsizetype nameEnd = chainEnd(b);
         if (nameEnd == e)
-            return m_isDateColumn && m_isDateColumn(t(e).upper);
+            return m_dateAliases.contains(t(e).upper) || (m_isDateColumn && m_isDateColumn(t(e).upper));
         if (is(nameEnd + 1, "(") && m_match[nameEnd + 1] == e && nameEnd == b)
             return isDateCall(t(b).upper, nameEnd + 1);
         return false;
@@ -634,9 +1287,25 @@ private:
         return first;
     }
 
-    /// The select inside "SELECT * FROM (subquery) [alias]" when that is the whole from clause.
-    qsizetype derivedSelect(qsizetype select) const {
-        qsizetype from = select + 2;
+    /// Names given to date expressions in any select list, so a derived table's date stays a date outside.
+    void collectDateAliases() {
+        for (int pass = 0; pass < 3; ++pass) { // a derived table inside a derived table
+            const qsizetype known = m_dateAliases.size();
+            for (qsizetype i = 0; i < last(); ++i) {
+                if (!is(i, "SELECT"))
+                    continue;
+                for (const Item& item : selectItems(i)) {
+                    if (item.hasAlias && isDateExpr(item.begin, item.exprEnd))
+                        m_dateAliases.insert(t(item.end).upper);
+                }
+            }
+            if (m_dateAliases.size() == known)
+                return;
+        }
+    }
+
+    /// The select inside "SELECT [alias.]* FROM (subquery) [alias]" when that is the whole from clause.
+    qsizetype derivedSelect(qsizetype from) const {
         if (!is(from, "FROM") || !is(from + 1, "("))
             return -1;
         qsizetype inner = from + 2;
@@ -658,8 +1327,8 @@ private:
         if (select < 0 || (!is(0, "SELECT") && !is(0, "WITH") && !is(0, "(")))
             return hints;
         auto items = selectItems(select);
-        while (items.size() == 1 && items[0].star && items[0].begin == items[0].end) {
-            const qsizetype inner = derivedSelect(select);
+        while (items.size() == 1 && items[0].star && items[0].end - items[0].begin <= 2) {
+            const qsizetype inner = derivedSelect(items[0].end + 1);
             if (inner < 0)
                 break;
             select = inner;
@@ -675,7 +1344,9 @@ private:
             }
             const bool plain = isName(item.begin) && chainEnd(item.begin) == item.exprEnd &&
                                !ClockWords.contains(t(item.begin).upper);
-            target->append(!plain && isDateExpr(item.begin, item.exprEnd));
+            // A plain column has its declared type, unless it names a derived table's date expression.
+            target->append(plain ? m_dateAliases.contains(t(item.exprEnd).upper)
+                                 : isDateExpr(item.begin, item.exprEnd));
         }
         return hints;
     }
@@ -699,6 +1370,7 @@ private:
     QStringList m_out, m_prefix, m_suffix;
     QList<bool> m_changed;
     QStringList m_binds;
+    QSet<QString> m_dateAliases;
     int m_positional = 1;
 };
 

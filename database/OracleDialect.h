@@ -31,7 +31,8 @@ struct RewrittenSql {
 /// Tells whether a column of that (upper-case) name is declared DATE somewhere in the database.
 using DateColumnLookup = std::function<bool(const QString& column)>;
 
-/// Rewrites one statement (a trailing ';' is dropped). Throws OracleError naming what is unsupported.
+/// Rewrites one statement. Throws OracleError with Oracle's error for text Oracle refuses, or naming what the
+/// engine does not support.
 RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn);
 
 } // namespace korva::engine::dialect

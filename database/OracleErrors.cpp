@@ -22,7 +22,9 @@ QString oracleText(const QString& message, const QString& firstWord) {
     if (message.startsWith(QLatin1String("UNIQUE constraint failed")))
         return QString("ORA-00001: unique constraint (%1) violated").arg(after(message, "failed:"));
     if (message.startsWith(QLatin1String("NOT NULL constraint failed")))
-        return QString("ORA-01400: cannot insert NULL into (%1)").arg(after(message, "failed:"));
+        return QString(firstWord == u"UPDATE" ? "ORA-01407: cannot update (%1) to NULL"
+                                              : "ORA-01400: cannot insert NULL into (%1)")
+            .arg(after(message, "failed:"));
     if (message.startsWith(QLatin1String("CHECK constraint failed")))
         return QString("ORA-02290: check constraint (%1) violated").arg(after(message, "failed:"));
     if (message.startsWith(QLatin1String("FOREIGN KEY constraint failed")))

@@ -4,7 +4,9 @@
 #include "database/EngineSession.h"
 #include "database/OracleDates.h"
 
+#include <charconv>
 #include <cmath>
+#include <memory>
 #include <sqlite3.h>
 
 namespace korva::engine::functions {
@@ -87,6 +89,7 @@ public:
         }
     }
 
+    sqlite3_context* context() const { return m_context; }
     EngineSession& session() const { return *static_cast<EngineSession*>(sqlite3_user_data(m_context)); }
 
     void resultNull() { sqlite3_result_null(m_context); }
@@ -232,9 +235,10 @@ template <int Sign> void extreme(Call& c) {
 
 // --- numbers -----------------------------------------------------------------------------------------------
 
+/// Scales by 10^digits in decimal, so ROUND(1.005, 2) sees 100.5 and not the binary 100.4999...
 double scaled(double value, int digits, double (*round)(double)) {
     const double factor = std::pow(10.0, digits);
-    return round(value * factor) / factor;
+    return decimal(round(decimal(value * factor)) / factor);
 }
 
 void resultNumber(Call& c, double value) {
@@ -272,7 +276,63 @@ void mod(Call& c) {
         return;
     }
     const double m = c.number(0), n = c.number(1);
-    resultNumber(c, n == 0 ? m : m - n * std::trunc(m / n));
+    resultNumber(c, n == 0 ? m : decimal(m - n * std::trunc(decimal(m / n))));
+}
+
+/// REMAINDER(m, n): m - n * N, N the integer nearest m / n, the even one on a tie.
+void remainder(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    const double m = c.number(0), n = c.number(1);
+    if (n == 0)
+        throw OracleError("ORA-01476: divisor is equal to zero");
+    resultNumber(c, decimal(m - n * std::nearbyint(decimal(m / n))));
+}
+
+// --- arithmetic operators: whole numbers stay whole, other results keep 15 decimal digits -------------
+
+template <bool (*Exact)(qint64, qint64, qint64*), double (*Inexact)(double, double)>
+void arithmetic(Call& c) {
+    if (c.anyNull()) {
+        c.resultNull();
+        return;
+    }
+    qint64 whole = 0;
+    if (c.type(0) == SQLITE_INTEGER && c.type(1) == SQLITE_INTEGER &&
+        Exact(sqlite3_value_int64(c.raw(0)), sqlite3_value_int64(c.raw(1)), &whole)) {
+        c.resultInteger(whole);
+        return;
+    }
+    resultNumber(c, decimal(Inexact(c.number(0), c.number(1))));
+}
+
+bool addExact(qint64 a, qint64 b, qint64* r) {
+    return !__builtin_add_overflow(a, b, r);
+}
+bool subtractExact(qint64 a, qint64 b, qint64* r) {
+    return !__builtin_sub_overflow(a, b, r);
+}
+bool multiplyExact(qint64 a, qint64 b, qint64* r) {
+    return !__builtin_mul_overflow(a, b, r);
+}
+bool noExact(qint64, qint64, qint64*) {
+    return false;
+}
+double add(double a, double b) {
+    return a + b;
+}
+double subtract(double a, double b) {
+    return a - b;
+}
+double multiply(double a, double b) {
+    return a * b;
+}
+double divide(double a, double b) {
+    if (b == 0)
+        throw OracleError("ORA-01476: divisor is equal to zero");
+    return a / b;
 }
 
 template <double (*F)(double)> void unary(Call& c) {
@@ -330,7 +390,7 @@ QString formatNumber(double value, const QString& mask) {
         while (fraction.endsWith(u'0') && decimalMask.endsWith(u'9'))
             fraction.chop(1);
     QString text = (value < 0 ? QStringLiteral("-") : QString()) + grouped;
-    if (decimals > 0 && (fill || !fraction.isEmpty()))
+    if (point >= 0) // FM drops the fraction's zeros, never the point: TO_CHAR(5, 'FM999.99') is "5."
         text += u'.' + fraction;
     if (fill)
         text = text.rightJustified(integerDigits + (decimals > 0 ? decimals + 1 : 0) + 1 +
@@ -370,6 +430,20 @@ void truncDate(Call& c) {
         c.resultNull();
     else
         c.result(dates::trunc(c.number(0), c.count() > 1 ? c.text(1) : QString()));
+}
+
+void roundDate(Call& c) {
+    if (c.null(0))
+        c.resultNull();
+    else
+        c.result(dates::round(c.number(0), c.count() > 1 ? c.text(1) : QString()));
+}
+
+void extract(Call& c) {
+    if (c.null(1))
+        c.resultNull();
+    else
+        resultNumber(c, dates::extract(c.number(1), c.text(0)));
 }
 
 void toCharDate(Call& c) {
@@ -537,6 +611,26 @@ void replace(Call& c) {
                               : QString(c.text(0)).replace(search, c.count() > 2 ? c.text(2) : QString()));
 }
 
+/// TRIM([LEADING | TRAILING | BOTH] [character] FROM text) as KORVA_TRIM(side, character, text).
+void trimFrom(Call& c) {
+    if (c.null(1) || c.null(2)) {
+        c.resultNull();
+        return;
+    }
+    const QString character = c.text(1);
+    if (character.size() != 1)
+        throw OracleError("ORA-30001: trim set should have only one character");
+    const QString side = c.text(0);
+    QString text = c.text(2);
+    if (side != u"TRAILING")
+        while (text.startsWith(character))
+            text.remove(0, 1);
+    if (side != u"LEADING")
+        while (text.endsWith(character))
+            text.chop(1);
+    c.result(text);
+}
+
 template <int Side> void trimFunction(Call& c) {
     if (c.null(0)) {
         c.resultNull();
@@ -586,6 +680,78 @@ void packageCall(Call& c) {
     c.result(def->body(c.session(), values));
 }
 
+// --- LISTAGG(value, delimiter) WITHIN GROUP (ORDER BY key [DESC], ...) ------------------------------------
+// Called as KORVA_LISTAGG(value, delimiter, key1, descending1, key2, descending2, ...).
+
+struct ListEntry {
+    QString text;
+    QVariantList keys;
+};
+
+struct ListAggregate {
+    std::vector<ListEntry> entries;
+    QList<bool> descending;
+    QString delimiter;
+    qint64 bytes = 0;
+};
+
+/// Oracle's limit on a LISTAGG result (VARCHAR2 in SQL): ORA-01489 beyond it.
+constexpr qint64 ListAggMaxBytes = 4000;
+
+ListAggregate*& listState(sqlite3_context* context) {
+    return *static_cast<ListAggregate**>(sqlite3_aggregate_context(context, sizeof(ListAggregate*)));
+}
+
+int compareKeys(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull() ? 0 : (a.isNull() ? 1 : -1); // NULLs sort last
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().compare(b.toString());
+    return a.toDouble() < b.toDouble() ? -1 : (a.toDouble() > b.toDouble() ? 1 : 0);
+}
+
+void listStep(Call& c) {
+    ListAggregate*& state = listState(c.context());
+    if (!state) {
+        state = new ListAggregate;
+        state->delimiter = c.text(1);
+        for (int i = 3; i < c.count(); i += 2)
+            state->descending.append(c.number(i) != 0);
+    }
+    if (c.null(0))
+        return;
+    ListEntry entry{c.text(0), {}};
+    for (int i = 2; i < c.count(); i += 2)
+        entry.keys.append(c.variant(i));
+    state->bytes += entry.text.toUtf8().size() + state->delimiter.toUtf8().size();
+    if (state->bytes > ListAggMaxBytes + state->delimiter.toUtf8().size())
+        throw OracleError("ORA-01489: result of string concatenation is too long");
+    state->entries.push_back(std::move(entry));
+}
+
+void listFinal(sqlite3_context* context) {
+    ListAggregate*& state = listState(context);
+    if (!state) {
+        sqlite3_result_null(context);
+        return;
+    }
+    std::unique_ptr<ListAggregate> owned(std::exchange(state, nullptr));
+    std::stable_sort(owned->entries.begin(), owned->entries.end(),
+                     [&](const ListEntry& a, const ListEntry& b) {
+                         for (qsizetype k = 0; k < a.keys.size(); ++k) {
+                             const int order = compareKeys(a.keys[k], b.keys[k]);
+                             if (order != 0)
+                                 return owned->descending.value(k) ? order > 0 : order < 0;
+                         }
+                         return false;
+                     });
+    QStringList texts;
+    for (const ListEntry& entry : owned->entries)
+        texts.append(entry.text);
+    Call call(context, 0, nullptr);
+    call.result(texts.join(owned->delimiter));
+}
+
 struct Definition {
     const char* name;
     int minArgs;
@@ -605,6 +771,11 @@ const Definition Definitions[] = {
     {"TRUNC", 1, 2, entry<truncFunction>},
     {"ROUND", 1, 2, entry<roundFunction>},
     {"MOD", 2, 2, entry<mod>},
+    {"REMAINDER", 2, 2, entry<remainder>},
+    {"KORVA_ADD", 2, 2, entry<arithmetic<addExact, add>>},
+    {"KORVA_SUB", 2, 2, entry<arithmetic<subtractExact, subtract>>},
+    {"KORVA_MUL", 2, 2, entry<arithmetic<multiplyExact, multiply>>},
+    {"KORVA_DIV", 2, 2, entry<arithmetic<noExact, divide>>},
     {"SIGN", 1, 1, entry<unary<signOf>>},
     {"CEIL", 1, 1, entry<unary<std::ceil>>},
     {"FLOOR", 1, 1, entry<unary<std::floor>>},
@@ -614,6 +785,9 @@ const Definition Definitions[] = {
     {"TO_NUMBER", 1, 2, entry<toNumber>},
     {"KORVA_TRUNC_DATE", 1, 2, entry<truncDate>},
     {"KORVA_TO_CHAR_DATE", 1, 2, entry<toCharDate>},
+    {"KORVA_ROUND_DATE", 1, 2, entry<roundDate>},
+    {"KORVA_EXTRACT", 2, 2, entry<extract>},
+    {"KORVA_TRIM", 3, 3, entry<trimFrom>},
     {"TO_DATE", 1, 2, entry<toDate>},
     {"ADD_MONTHS", 2, 2, entry<addMonths>},
     {"LAST_DAY", 1, 1, entry<lastDay>},
@@ -640,6 +814,16 @@ const Definition Definitions[] = {
 
 } // namespace
 
+double decimal(double value) {
+    if (!std::isfinite(value) || (std::trunc(value) == value && std::fabs(value) < 1e15))
+        return value;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 15);
+    double result = value;
+    std::from_chars(text, written.ptr, result);
+    return result;
+}
+
 QString numberText(double value) {
     if (std::trunc(value) == value && std::fabs(value) < 1e15)
         return QString::number(qint64(value));
@@ -654,6 +838,9 @@ QString numberText(double value) {
 }
 
 void registerAll(EngineSession& session) {
+    if (sqlite3_create_function_v2(session.handle(), "KORVA_LISTAGG", -1, SQLITE_UTF8, &session, nullptr,
+                                   entry<listStep>, listFinal, nullptr) != SQLITE_OK)
+        throw OracleError(QString("ORA-00600: cannot register function KORVA_LISTAGG"));
     for (const Definition& def : Definitions) {
         const int flags = SQLITE_UTF8 | (def.deterministic ? SQLITE_DETERMINISTIC : 0);
         const int first = def.minArgs, last = def.maxArgs;

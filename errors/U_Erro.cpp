@@ -8,6 +8,7 @@
 #include "platform/ui/Style.h"
 #include "platform/ui/ToolBar.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,9 +22,17 @@ namespace {
 const QColor kAzul(16, 56, 128);
 const QColor kAzulEscuro(10, 36, 106);
 
+// Pictures are drawn at the screen's pixel density, so they stay sharp at a scale factor of 2.
+QPixmap nitida(const QSize& tamanho) {
+    const qreal densidade = qGuiApp->devicePixelRatio();
+    QPixmap pixmap(tamanho * densidade);
+    pixmap.setDevicePixelRatio(densidade);
+    return pixmap;
+}
+
 // Background: a blue band with the word mark at the left, the rest white inside a thin blue frame.
 QPixmap fundo(const QSize& tamanho) {
-    QPixmap pixmap(tamanho);
+    QPixmap pixmap = nitida(tamanho);
     pixmap.fill(Qt::white);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
@@ -41,7 +50,7 @@ QPixmap fundo(const QSize& tamanho) {
 
 // The icon: a dark blue disc with a white exclamation mark.
 QPixmap icone() {
-    QPixmap pixmap(48, 49);
+    QPixmap pixmap = nitida(QSize(48, 49));
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);

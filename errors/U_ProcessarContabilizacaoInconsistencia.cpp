@@ -5,6 +5,7 @@
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 #include "platform/report/Report.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/GridView.h"
 
@@ -213,17 +214,26 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio() {
     cabecalho.add(Item::line(QStringLiteral("ppLine3"), 0, 97, largura));
 
     Band& detalhe = r.addBand(BandType::Detail, QStringLiteral("ppDetailBand1"), 17);
+    // The date carries its time: its column takes what that needs and the columns after it move on.
+    const QString dataMaisLarga =
+        korva::db::FormatSettings::formatDateTime(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)));
+    double deslocamento = 0;
     for (const ColunaRelatorio& c : kColunas) {
-        const double larguraColuna = c.largura > 0 ? c.largura : largura - c.esquerda;
+        const double esquerda = c.esquerda + deslocamento;
+        double larguraColuna = c.largura > 0 ? c.largura : largura - esquerda;
+        if (QLatin1String(c.campo) == QLatin1String("DATA")) {
+            larguraColuna =
+                std::max(c.largura, std::ceil(korva::report::textWidth(dataMaisLarga, r.font)) + 2);
+            deslocamento = larguraColuna - c.largura;
+        }
         Item& titulo = texto(cabecalho, QStringLiteral("ppTitulo%1").arg(QLatin1String(c.campo)), {},
-                             c.esquerda, 79, r.font);
+                             esquerda, 79, r.font);
         titulo.autoSize = false;
         titulo.geometry.setWidth(larguraColuna);
         titulo.alignment = c.alinhamento;
         Item& valor = detalhe.add(Item::dataText(QStringLiteral("ppDB%1").arg(QLatin1String(c.campo)),
-                                                 QString::fromLatin1(c.campo), c.esquerda, 1, larguraColuna));
+                                                 QString::fromLatin1(c.campo), esquerda, 1, larguraColuna));
         valor.alignment = c.alinhamento;
-        valor.wordWrap = c.largura == 0;
     }
 
     Band& rodape = r.addBand(BandType::PageFooter, QStringLiteral("ppFooterBand1"), 26);

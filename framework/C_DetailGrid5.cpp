@@ -36,7 +36,8 @@ bool componente(const QObject* o) {
 
 TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : Form(parent), m_layout(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("F_DetailGrid5"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    // System menu and minimise only: without the customize hint a window manager adds Maximize.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(korva::ui::platformFont(8));
@@ -68,7 +69,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : Form(parent), m_layout(new QVB
     auto item2 = [this](const char* nome, const QKeySequence& tecla) {
         QAction* acao = PopupMenu2->addAction(QString());
         acao->setObjectName(QString::fromLatin1(nome));
-        acao->setShortcut(tecla);
+        acao->setShortcuts(korva::ui::withKeypadEnter(tecla));
         return acao;
     };
     Adiciona1 = item2("Adiciona1", QKeySequence(Qt::Key_Insert));

@@ -79,6 +79,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : Form(parent) {
     DBGrid1 = new korva::ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
+    korva::pesquisa::preparaGrade(DBGrid1);
     QFont negrito = DBGrid1->horizontalHeader()->font();
     negrito.setBold(true);
     DBGrid1->horizontalHeader()->setFont(negrito);

@@ -4,8 +4,10 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace korva::pesquisa {
 
@@ -116,6 +118,11 @@ void ControlesPalavra::aplica(db::Query& query) const {
     substituiCondicao(sql, c.linha);
     query.setSql(sql);
     query.paramByName(ParametroPalavra).setAsString(c.valor);
+}
+
+void preparaGrade(QTableView* grade) {
+    grade->horizontalHeader()->setStretchLastSection(true);
+    grade->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 } // namespace korva::pesquisa

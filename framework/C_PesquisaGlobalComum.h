@@ -11,6 +11,7 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTableView;
 class QWidget;
 
 namespace korva::db {
@@ -38,6 +39,10 @@ struct BotoesPesquisa {
     ui::ToolButton* B_Tabela;
 };
 BotoesPesquisa criaBotoes(ui::ToolBar* barra, bool comLocaliza);
+
+/// A dialog's result grid: the last column takes the rest of the width and the vertical scroll bar
+/// always shows, so that no column hides it.
+void preparaGrade(QTableView* grade);
 /// Captions of the buttons in the current language.
 void traduzBotoes(const BotoesPesquisa& botoes);
 

@@ -63,6 +63,7 @@ DialogoPalavra::DialogoPalavra(QWidget* parent, const EstiloDialogo& estilo)
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setReadOnly(true);
+    preparaGrade(DBGrid1);
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTitleClickHandler([this](const QString& campo) { DBGrid1TitleClick(campo); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,

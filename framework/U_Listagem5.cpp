@@ -1,6 +1,7 @@
 #include "framework/U_Listagem5.h"
 
 #include "platform/db/Query.h"
+#include "platform/report/ReportLayout.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GridView.h"
 
@@ -12,6 +13,17 @@ namespace {
 
 // Shift of the footer items when the page turns: the landscape band is that much wider.
 constexpr double kDeslocamentoPaisagem = 328;
+// Space between two columns, a column's narrowest width, and the room kept after a measured text.
+constexpr double kEspaco = 10;
+constexpr double kLarguraMinima = 12;
+constexpr double kFolga = 2;
+// Rows whose dates and numbers are measured for their column's width.
+constexpr int kLinhasMedidas = 2000;
+
+// Columns beyond what the band holds at the usual spacing move closer together.
+double espacoEntreColunas(double larguraBanda, std::size_t colunas) {
+    return colunas < 2 ? 0 : std::min(kEspaco, larguraBanda / 4 / double(colunas - 1));
+}
 
 bool numericaNaGrade(FieldType type) {
     switch (type) {
@@ -31,9 +43,43 @@ bool numericaNaVisao(FieldType type) {
     return numericaNaGrade(type) || type == FieldType::String || type == FieldType::DateTime;
 }
 
+// Dates and numbers are read as a whole: their columns are made wide enough for them.
+bool deFormato(FieldType type) {
+    return numericaNaGrade(type) || type == FieldType::Date || type == FieldType::Time ||
+           type == FieldType::DateTime;
+}
+
+QFont negrito(QFont fonte) {
+    fonte.setBold(true);
+    return fonte;
+}
+
 FieldType tipoDoCampo(Query* query, const QString& campo) {
     const korva::db::Field* field = query->active() ? query->findField(campo) : nullptr;
     return field ? field->dataType() : FieldType::Unknown;
+}
+
+template <typename Colunas> double larguraTotal(const Colunas& colunas, double larguraBanda) {
+    double soma = 1 + espacoEntreColunas(larguraBanda, colunas.size()) * double(colunas.size() - 1);
+    for (const auto& c : colunas)
+        soma += c.largura;
+    return soma;
+}
+
+// Takes the excess over the band from the chosen columns, each in proportion to what it can give.
+template <typename Colunas, typename Escolha, typename Minimo>
+void estreita(Colunas& colunas, double larguraBanda, Escolha escolhida, Minimo minimo) {
+    const double excesso = larguraTotal(colunas, larguraBanda) - larguraBanda;
+    double cedivel = 0;
+    for (const auto& c : colunas)
+        if (escolhida(c))
+            cedivel += std::max(0.0, c.largura - minimo(c));
+    if (excesso <= 0 || cedivel <= 0)
+        return;
+    const double parte = std::min(1.0, excesso / cedivel);
+    for (auto& c : colunas)
+        if (escolhida(c))
+            c.largura -= std::max(0.0, c.largura - minimo(c)) * parte;
 }
 
 } // namespace
@@ -73,44 +119,71 @@ void TF_Listagem5::adicionaColunas(korva::ui::GridView* view, bool somenteVisive
     if (!query)
         return;
     defineDados(query);
-    const std::vector<korva::ui::GridColumn>& colunas = view->gridModel()->columns();
-    for (int i = 0; i < int(colunas.size()); ++i) {
-        const korva::ui::GridColumn& c = colunas[std::size_t(i)];
+    std::vector<Coluna> colunas;
+    const std::vector<korva::ui::GridColumn>& grade = view->gridModel()->columns();
+    for (int i = 0; i < int(grade.size()); ++i) {
+        const korva::ui::GridColumn& c = grade[std::size_t(i)];
         if (somenteVisiveis && !c.visible)
             continue;
-        // A hidden column keeps the width it was given; a shown one prints as wide as it is on screen.
+        // A hidden column keeps the width it was given; a shown one starts as wide as it is on screen.
         const int largura = view->isColumnHidden(i) ? c.width : view->columnWidth(i);
-        adicionaColuna({c.caption, c.fieldName, largura, numerica(tipoDoCampo(query, c.fieldName))});
+        const FieldType tipo = tipoDoCampo(query, c.fieldName);
+        Coluna coluna{c.caption, c.fieldName, double(largura), 0, numerica(tipo), deFormato(tipo)};
+        coluna.necessaria = larguraNecessaria(coluna);
+        coluna.largura = std::max(coluna.largura, coluna.necessaria);
+        colunas.push_back(coluna);
+    }
+    ajustaAPagina(colunas);
+    double left = 1;
+    for (const Coluna& coluna : colunas) {
+        adicionaColuna(coluna, left);
+        left += coluna.largura + espacoEntreColunas(bandWidth(), colunas.size());
     }
 }
 
-void TF_Listagem5::adicionaColuna(const Coluna& coluna) {
+// The widest word of the title in bold, and for a date or a number its widest value: those are never
+// broken. Values are measured on a bounded sample; a wider one further down still prints whole, on
+// further lines.
+double TF_Listagem5::larguraNecessaria(const Coluna& coluna) const {
+    double largura = 0;
+    for (const QString& palavra : coluna.titulo.split(u' ', Qt::SkipEmptyParts))
+        largura = std::max(largura, textWidth(palavra, negrito(font)));
+    if (coluna.formato && data()) {
+        const int linhas = std::min(data()->rowCount(), kLinhasMedidas);
+        for (int row = 0; row < linhas; ++row)
+            largura = std::max(largura, textWidth(data()->text(row, coluna.campo), font));
+    }
+    return std::ceil(largura) + kFolga;
+}
+
+// Landscape when the columns pass the portrait width. Beyond the landscape width the text columns give
+// up width in proportion, first down to their titles' words, then further; dates and numbers last.
+void TF_Listagem5::ajustaAPagina(std::vector<Coluna>& colunas) {
+    if (colunas.empty() || larguraTotal(colunas, bandWidth()) <= bandWidth())
+        return;
+    setOrientation(Orientation::Landscape);
+    for (Item* item : {QRLabel5, QRSysData1, QRLabel6, QRSysData2})
+        item->geometry.translate(kDeslocamentoPaisagem, 0);
+    const auto texto = [](const Coluna& c) { return !c.formato; };
+    const auto todas = [](const Coluna&) { return true; };
+    estreita(colunas, bandWidth(), texto, [](const Coluna& c) { return c.necessaria; });
+    estreita(colunas, bandWidth(), texto, [](const Coluna&) { return kLarguraMinima; });
+    estreita(colunas, bandWidth(), todas, [](const Coluna&) { return kLarguraMinima; });
+}
+
+void TF_Listagem5::adicionaColuna(const Coluna& coluna, double left) {
     ++m_colunas;
-    const double left = ColumnHeaderBand1->items().empty() ? 1 : ColumnHeaderBand1->rightEdge() + 10;
     const Qt::Alignment alinhamento = (coluna.numerica ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 
     Item titulo = Item::label(QStringLiteral("QRLabel_Coluna%1").arg(m_colunas), coluna.titulo, left, 2);
     titulo.autoSize = false;
     titulo.geometry.setWidth(coluna.largura);
-    QFont negrito = font;
-    negrito.setBold(true);
-    titulo.font = negrito;
+    titulo.font = negrito(font);
     titulo.alignment = alinhamento;
-    Item& rotulo = ColumnHeaderBand1->add(titulo);
+    ColumnHeaderBand1->add(titulo);
 
     Item dado = Item::dataText(QStringLiteral("QRDBText_Coluna%1").arg(m_colunas), coluna.campo, left, 0,
                                coluna.largura);
     dado.alignment = alinhamento;
-    Item& texto = DetailBand1->add(dado);
-
-    const double direita = texto.geometry.right();
-    if (bandWidth() < direita && page.orientation == Orientation::Portrait) {
-        setOrientation(Orientation::Landscape);
-        for (Item* item : {QRLabel5, QRSysData1, QRLabel6, QRSysData2})
-            item->geometry.translate(kDeslocamentoPaisagem, 0);
-    }
-    if (bandWidth() < direita) {
-        ColumnHeaderBand1->remove(&rotulo);
-        DetailBand1->remove(&texto);
-    }
+    DetailBand1->add(dado);
 }

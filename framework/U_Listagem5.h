@@ -1,9 +1,13 @@
 #pragma once
-// A printed listing of a record list's grid: one column per grid column, side by side, the page
-// turned to landscape when they do not fit, and columns that do not fit even then left out.
+// A printed listing of a record list's grid: one column per grid column, side by side, each at least as
+// wide as its title's words and, for dates and numbers, its widest value in the report's font. The page
+// turns to landscape when they do not fit; if they still do not, the text columns narrow until they do
+// and their values go on in further lines. No column and no part of a value is left out.
 #include "framework/U_Relatorio_Default5.h"
 
 #include "platform/db/FieldType.h"
+
+#include <vector>
 
 namespace korva::db {
 class Query;
@@ -33,13 +37,17 @@ private:
     struct Coluna {
         QString titulo;
         QString campo;
-        int largura;
-        bool numerica;
+        double largura;
+        double necessaria; ///< the widest word of the title; for dates and numbers the widest value
+        bool numerica;     ///< printed right-aligned
+        bool formato;      ///< a date or a number: kept whole on one line
     };
     void defineDados(korva::db::Query* query);
     void adicionaColunas(korva::ui::GridView* view, bool somenteVisiveis,
                          bool (*numerica)(korva::db::FieldType));
-    void adicionaColuna(const Coluna& coluna);
+    double larguraNecessaria(const Coluna& coluna) const;
+    void ajustaAPagina(std::vector<Coluna>& colunas);
+    void adicionaColuna(const Coluna& coluna, double left);
 
     korva::db::Query* m_dataSet = nullptr;
     int m_colunas = 0;

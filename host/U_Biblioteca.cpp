@@ -9,6 +9,8 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "host/U_Datamodule_Library.h"
 #include "platform/app/Application.h"
+#include "platform/app/Error.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/MessageBox.h"
 
@@ -58,6 +60,8 @@ void mostraModal(TF_ConsoleIntegracao& console, const QDateTime& servidor, const
 } // namespace
 
 void Inicia() {
+    if (componentesIniciados)
+        return;
     componentesIniciados = true;
     criaGlobal(F_PesquisaGlobal);
     criaGlobal(F_PesquisaGlobal2);
@@ -66,6 +70,10 @@ void Inicia() {
     criaGlobal(F_Erro);
     DataModule_Library = new TDataModule_Library(Application::instance().owner());
     korva::db::FormatSettings::setShortDateFormat(QStringLiteral("dd/MM/yyyy"));
+}
+
+bool Iniciada() {
+    return componentesIniciados;
 }
 
 int IdiomaDosParametros(const QStringList& linhas) {
@@ -81,6 +89,10 @@ int IdiomaDosParametros(const QStringList& linhas) {
 }
 
 void DBSync(QSqlDatabase* session) {
+    if (!session || !session->isOpen())
+        throw korva::db::DatabaseError(
+            QStringLiteral("DBSync: a conexão com o banco de dados recebida do host não está aberta."));
+    Inicia(); // after LibExit the host may attach again: start over as at load
     Application& aplicacao = Application::instance();
     aplicacao.setExceptionHandler([](const std::exception& erro) {
         if (F_Erro)
@@ -100,6 +112,9 @@ void DBSync(QSqlDatabase* session) {
 }
 
 void Ex_F_ConsoleIntegracao(bool modal) {
+    if (!componentesIniciados)
+        throw korva::Error(QStringLiteral("Ex_F_ConsoleIntegracao: a biblioteca foi liberada por LibExit; "
+                                          "chame DBSync antes de abrir o console."));
     auto console = std::make_unique<TF_ConsoleIntegracao>(Application::instance().owner());
     F_ConsoleIntegracao = console.get();
     // Both clocks are read in either mode; only the modal console is refused.
@@ -115,21 +130,27 @@ void Ex_F_ConsoleIntegracao(bool modal) {
 }
 
 void LibExit() {
+    if (!componentesIniciados)
+        return;
+    // The consoles and the multi-select search read through the data module: they go before it.
+    qDeleteAll(
+        Application::instance().owner()->findChildren<TF_ConsoleIntegracao*>(Qt::FindDirectChildrenOnly));
+    liberaGlobal(F_PesquisaGlobal5Report);
     liberaGlobal(F_PesquisaGlobal);
     liberaGlobal(F_PesquisaGlobal2);
     liberaGlobal(F_PesquisaGlobal5);
     liberaGlobal(F_Erro);
     liberaGlobal(DataModule_Library);
+    // Then the owner window itself: the library keeps no Qt object.
+    Application::destroy();
     componentesIniciados = false;
 }
 
 void Descarrega() {
-    if (componentesIniciados) {
-        // The host may still reach our windows (its event queue, its pointers): release nothing.
+    // Nothing is destroyed here: this runs from static destruction, possibly after the host's
+    // QApplication is gone. Without LibExit the host may still reach our windows, so they stay.
+    if (componentesIniciados)
         std::fputs("Need call dxFinalize before free library!\n", stderr);
-        return;
-    }
-    Application::destroy();
 }
 
 } // namespace korva::biblioteca

@@ -1,5 +1,6 @@
 #include "U_Datamodule_Library.h"
 
+#include "platform/app/Error.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
 
@@ -17,6 +18,14 @@ const QString LocalizerFile = QStringLiteral("traducaodevexpress.ini");
 // Server alias, user and passwords are deployment settings; empty when not configured.
 QString setting(const char* variable) {
     return qEnvironmentVariable(variable);
+}
+
+// Quoted, so that special characters or a leading digit are taken as typed. Oracle passwords cannot
+// hold a double quote, and one would end the quoted text: refused here rather than sent.
+QString quotedPassword(const QString& password) {
+    if (password.contains(QLatin1Char('"')))
+        throw korva::Error(QStringLiteral("A senha do papel KORVA_USER não pode conter aspas duplas (\")."));
+    return QLatin1Char('"') + password + QLatin1Char('"');
 }
 
 QStringList designTimeParams() {
@@ -80,7 +89,8 @@ bool TDataModule_Library::LoadLocalizer(const QString& folder) {
 
 void TDataModule_Library::Database1AfterConnect(korva::db::Database& connection) {
     korva::db::Query q(DatabaseName);
-    q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + setting("KORVA_ROLE_PASSWORD"));
+    q.setSql(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") +
+             quotedPassword(setting("KORVA_ROLE_PASSWORD")));
     q.execSql();
     q.setSql(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
     q.execSql();

@@ -4,38 +4,6 @@
 <context>
     <name>TF_EntryGrid5</name>
     <message>
-        <source>&amp;Sim</source>
-        <translation>&amp;Yes</translation>
-    </message>
-    <message>
-        <source>&amp;Não</source>
-        <translation>&amp;No</translation>
-    </message>
-    <message>
-        <source>Cancela</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Confirmação</source>
-        <translation>Confirm</translation>
-    </message>
-    <message>
-        <source>Advertência</source>
-        <translation>Warning</translation>
-    </message>
-    <message>
-        <source>Erro</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Informação</source>
-        <translation>Information</translation>
-    </message>
-    <message>
         <source>&amp;Novo</source>
         <translation>&amp;New</translation>
     </message>
@@ -66,7 +34,7 @@
     <message>
         <source>Listagem </source>
         <comment>IDS_0</comment>
-        <translation>Report</translation>
+        <translation>Report </translation>
     </message>
 </context>
 <context>
@@ -795,6 +763,25 @@
     <message>
         <source>Execução das integrações concluida.</source>
         <translation>Integrations run completed.</translation>
+    </message>
+</context>
+<context>
+    <name>korva::ui::MessageBox</name>
+    <message>
+        <source>Confirmação</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Advertência</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Erro</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Informação</source>
+        <translation>Information</translation>
     </message>
 </context>
 </TS>

@@ -115,8 +115,8 @@ CloudSandbox::Answer CloudSandbox::answer(const http::Request& request) {
         return {405, "Method Not Allowed", status(0, "método não aceito")};
     Json payload;
     try {
-        payload = Json::parse(request.body.toStdString());
-    } catch (const Json::parse_error& error) {
+        payload = json::parse(request.body.toStdString());
+    } catch (const json::Error& error) {
         return {400, "Bad Request", status(0, QString("corpo não é JSON: ") + error.what())};
     }
     if (options_.fail)

@@ -32,6 +32,34 @@ QString defaultDatabaseFolder() {
 
 } // namespace
 
+void JobQueueStatus::add(const QDateTime& when, const QStringList& lines) {
+    lastRun = when;
+    for (const QString& line : lines) {
+        ++run;
+        if (line.contains(QLatin1String(" failed: "))) {
+            ++failed;
+            lastError = line;
+        }
+    }
+}
+
+void JobQueueStatus::addFailure(const QDateTime& when, const QString& error) {
+    lastRun = when;
+    lastError = error;
+}
+
+QString JobQueueStatus::text() const {
+    if (!lastRun.isValid())
+        return QStringLiteral("Fila de jobs: nenhuma execução ainda");
+    QString status = QStringLiteral("Fila de jobs: última execução %1 · executados %2 · falharam %3")
+                         .arg(lastRun.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                         .arg(run)
+                         .arg(failed);
+    if (!lastError.isEmpty())
+        status += QStringLiteral(" · último erro: ") + lastError;
+    return status;
+}
+
 void writeSessionRows(QSqlDatabase& db, const HostSettings& settings) {
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral(
@@ -56,6 +84,14 @@ HostWindow::HostWindow(const HostSettings& settings)
     layout->addWidget(modeless);
     layout->addWidget(new QLabel(QStringLiteral("Idioma"), this));
     layout->addWidget(m_language);
+    layout->addStretch();
+    m_status = new QLabel(m_jobStatus.text(), this);
+    m_status->setObjectName(QStringLiteral("Status"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+    // Wide enough for the whole title and a status line.
+    resize(560, 260);
     connect(modal, &QPushButton::clicked, this, [this] { openConsole(true); });
     connect(modeless, &QPushButton::clicked, this, [this] { openConsole(false); });
     connect(m_language, &QComboBox::activated, this, &HostWindow::changeLanguage);
@@ -89,12 +125,17 @@ void HostWindow::changeLanguage(int index) {
 }
 
 void HostWindow::runJobs() {
+    const QDateTime now = m_connection.session().sysdate();
     try {
-        for (const QString& line : engine::runDueJobs(m_connection.db(), m_connection.session().sysdate()))
+        const QStringList lines = engine::runDueJobs(m_connection.db(), now);
+        for (const QString& line : lines)
             std::fprintf(stdout, "%s\n", qPrintable(line));
+        m_jobStatus.add(now, lines);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "korva-host: jobs: %s\n", error.what());
+        m_jobStatus.addFailure(now, QString::fromUtf8(error.what()));
     }
+    m_status->setText(m_jobStatus.text());
 }
 
 int runGui(const QStringList& arguments) {

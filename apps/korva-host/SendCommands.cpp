@@ -33,11 +33,11 @@ private:
 void print(QTextStream& out, const TResultado& resultado) {
     out << "result: " << (resultado.result ? "true" : "false") << '\n'
         << "situacaoIntegracao: " << resultado.situacaoIntegracao << '\n'
-        << "mensagemRetorno: " << resultado.mensagemRetorno << '\n'
+        << "mensagemRetorno: " << textoLimitado(resultado.mensagemRetorno) << '\n'
         << "jsonEnvio:\n"
-        << resultado.jsonEnvio << '\n'
+        << textoLimitado(resultado.jsonEnvio) << '\n'
         << "jsonRetorno:\n"
-        << resultado.jsonRetorno << '\n';
+        << textoLimitado(resultado.jsonRetorno) << '\n';
 }
 
 QDate dateOption(const CommandContext& context) {

@@ -71,6 +71,14 @@ public:
             throw std::runtime_error("no window opened");
     }
 
+    /// Writes the report as "<name>.pdf" beside the pictures, so that its paper can be looked at too.
+    void savePdf(korva::report::Report& report, const QString& name) {
+        const QString file = m_folder.filePath(name + QStringLiteral(".pdf"));
+        if (!korva::report::savePdf(report, file))
+            throw std::runtime_error(("cannot write " + file).toStdString());
+        m_files << file;
+    }
+
     const QStringList& files() const { return m_files; }
 
 private:
@@ -98,6 +106,7 @@ void tourOfConsole(Camera& camera) {
             TF_Listagem5 listagem;
             listagem.CriaRelatorio(console.view_Recurso, TF_Listagem5::TipoVisao::Bandas);
             listagem.QRLabel1->caption = QStringLiteral("Listagem ") + console.windowTitle();
+            camera.savePdf(listagem, QStringLiteral("TF_Listagem5"));
             korva::report::preview(listagem, &console);
         },
         QStringLiteral("listagem"));
@@ -135,7 +144,8 @@ int tour(CommandContext& context) {
 
 HostCommand tourCommand() {
     return {"tour",
-            "Opens each window of the library offscreen on the database and saves a PNG of each.",
+            "Opens each window of the library offscreen on the database and saves a PNG of each, and a PDF "
+            "of each report it previews.",
             {},
             {{"out", "Folder for the pictures.", "DIR"}},
             tour};

@@ -1,6 +1,7 @@
 // A million-row select read column by column: QSqlQuery (forward only) on KORVASQLITE against the same loop
-// on the SQLite C API. The driver must stay within twice the raw loop's time.
+// on the SQLite C API. The driver must stay within 1.3 times the raw loop's thread CPU time.
 
+#include "bench/support/Targets.h"
 #include "database/EngineApi.h"
 
 #include <QCoreApplication>
@@ -179,6 +180,7 @@ void DriverToRawRatio(benchmark::State& state) {
     state.counters["raw_ms"] = bestRaw;
     state.counters["driver_ms"] = bestDriver;
     state.counters["ratio"] = bestDriver / bestRaw;
+    korva::bench::reportTarget("engine.select.cpu-ratio", bestDriver / bestRaw, "<=1.3");
 }
 
 } // namespace
@@ -193,5 +195,6 @@ int main(int argc, char** argv) {
     Data::instance();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    korva::bench::printTargets();
     return 0;
 }

@@ -6,6 +6,7 @@
 // grows with the rows in the window and its grid shows by itself.
 #include "framework/C_EntryGrid5.h"
 
+#include "bench/support/Targets.h"
 #include "database/DatabaseFolder.h"
 #include "platform/db/Database.h"
 #include "platform/ui/GridView.h"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -104,10 +106,28 @@ void BM_PintaLista(benchmark::State& state) {
     }
 }
 
+/// The whole opening over a million rows against 10 thousand, in turn each iteration: the ratio of the
+/// best thread CPU times.
+void BM_AbreListaRazao(benchmark::State& state) {
+    double melhor[2] = {1e300, 1e300};
+    for (auto _ : state)
+        for (int i = 0; i < 2; ++i) {
+            usa(i == 0 ? 10000 : 1000000);
+            const double inicio = korva::bench::threadCpuMs();
+            auto lista = korva::framework::makeForm<TF_ListaBench>();
+            abreEPinta(*lista);
+            lista.reset();
+            melhor[i] = std::min(melhor[i], korva::bench::threadCpuMs() - inicio);
+        }
+    state.counters["razao"] = melhor[1] / melhor[0];
+    korva::bench::reportTarget("framework.list-open.1m-vs-10k.cpu-ratio", melhor[1] / melhor[0], "<=1.5");
+}
+
 } // namespace
 
 BENCHMARK(BM_AbreLista)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PintaLista)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AbreListaRazao)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -116,5 +136,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    korva::bench::printTargets();
     return 0;
 }

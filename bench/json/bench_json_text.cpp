@@ -1,5 +1,6 @@
 // Readable text of a query-sized data set: our writer against RapidJSON's PrettyWriter (two-blank
 // indent) and nlohmann's dump(2), all on the same rows.
+#include "bench/support/Targets.h"
 #include "platform/json/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 
 #include <array>
+#include <map>
 #include <random>
 #include <string>
 #include <variant>
@@ -102,9 +104,31 @@ const rapidjson::Document& rapidRows() {
     return rows;
 }
 
+/// Thread CPU per run of each writer that a target compares, by benchmark name.
+std::map<std::string, double>& cpuPerRun() {
+    static std::map<std::string, double> all;
+    return all;
+}
+
+/// Times the whole loop in thread CPU and keeps the time per run.
+class CpuPerRun {
+public:
+    CpuPerRun(benchmark::State& state, std::string name)
+        : state_(state), name_(std::move(name)), start_(korva::bench::threadCpuMs()) {}
+    ~CpuPerRun() {
+        cpuPerRun()[name_] = (korva::bench::threadCpuMs() - start_) / double(state_.iterations());
+    }
+
+private:
+    benchmark::State& state_;
+    std::string name_;
+    double start_;
+};
+
 void BM_KorvaReadableText(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     std::size_t bytes = 0;
+    const CpuPerRun cpu(state, "korva");
     for (auto _ : state) {
         QByteArray text = korva::json::readableText(rows);
         bytes = text.size();
@@ -117,6 +141,7 @@ BENCHMARK(BM_KorvaReadableText)->Unit(benchmark::kMillisecond);
 void BM_RapidJsonPrettyWriter(benchmark::State& state) {
     const rapidjson::Document& rows = rapidRows();
     std::size_t bytes = 0;
+    const CpuPerRun cpu(state, "rapidjson");
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
         rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
@@ -175,6 +200,7 @@ BENCHMARK(BM_NlohmannSerializerReusedBuffer)->Unit(benchmark::kMillisecond);
 void BM_NlohmannDump2(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     std::size_t bytes = 0;
+    const CpuPerRun cpu(state, "nlohmann");
     for (auto _ : state) {
         std::string text = rows.dump(2);
         bytes = text.size();
@@ -186,4 +212,16 @@ BENCHMARK(BM_NlohmannDump2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto& cpu = cpuPerRun();
+    if (cpu.count("korva") && cpu.count("nlohmann"))
+        korva::bench::reportTarget("json.text.vs-nlohmann-dump2", cpu.at("nlohmann") / cpu.at("korva"),
+                                   ">=3");
+    if (cpu.count("korva") && cpu.count("rapidjson"))
+        korva::bench::reportTarget("json.text.vs-rapidjson-pretty", cpu.at("rapidjson") / cpu.at("korva"),
+                                   ">=1.5");
+    korva::bench::printTargets();
+}

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include "Error.h"
+#include "platform/ui/Fonts.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,8 +10,10 @@ namespace korva::app {
 
 namespace {
 
-std::unique_ptr<Application>& slot() {
-    static std::unique_ptr<Application> instance;
+// A plain pointer, not a static owner: the instance must never be destroyed by static destruction,
+// which runs after the host's QApplication (or, in a library, other static data) is gone.
+Application*& slot() {
+    static Application* instance = nullptr;
     return instance;
 }
 
@@ -35,6 +38,7 @@ void showFallback(const QString& text) {
 
 Application::Application() {
     ensureQApplication();
+    ui::installFontSubstitutions();
     m_owner = std::make_unique<QWidget>();
     m_owner->setObjectName(QStringLiteral("Application"));
     m_owner->setAttribute(Qt::WA_QuitOnClose, false);
@@ -44,12 +48,12 @@ Application::~Application() = default;
 
 Application& Application::instance() {
     if (!slot())
-        slot().reset(new Application());
+        slot() = new Application();
     return *slot();
 }
 
 void Application::destroy() {
-    slot().reset();
+    delete std::exchange(slot(), nullptr);
 }
 bool Application::exists() {
     return slot() != nullptr;

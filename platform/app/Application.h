@@ -17,7 +17,8 @@ public:
 
     /// The one instance, created on first use (with a QApplication when the process has none).
     static Application& instance();
-    /// Destroys the instance and everything its owner widget owns (library unload).
+    /// Destroys the instance and everything its owner widget owns. Nothing else does: an instance left
+    /// alive at process exit is left on purpose (no Qt object is destroyed by static destruction).
     static void destroy();
     static bool exists();
 
@@ -50,7 +51,6 @@ public:
 private:
     Application();
     ~Application();
-    friend struct std::default_delete<Application>;
 
     std::unique_ptr<QWidget> m_owner;
     ExceptionHandler m_handler;

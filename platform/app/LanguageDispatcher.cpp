@@ -2,16 +2,20 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLibraryInfo>
 
 namespace korva::app {
 
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
     : QObject(parent), m_files{QString(), QStringLiteral(":/i18n/korva_es.qm"),
-                               QStringLiteral(":/i18n/korva_en.qm")} {}
+                               QStringLiteral(":/i18n/korva_en.qm")} {
+    installQtTranslator(); // Portuguese from the start: Qt's standard buttons say "Sim", not "Yes"
+}
 
 LanguageDispatcher::~LanguageDispatcher() {
-    if (m_translator)
-        QCoreApplication::removeTranslator(m_translator.get());
+    for (const auto& translator : {m_translator.get(), m_qtTranslator.get()})
+        if (translator)
+            QCoreApplication::removeTranslator(translator);
 }
 
 QStringList LanguageDispatcher::langNames() const {
@@ -36,6 +40,7 @@ void LanguageDispatcher::setActiveLanguage(int language) {
         return;
     m_active = language;
     installTranslator();
+    installQtTranslator();
     // Qt posts LanguageChange to the windows; every open window switches now, not at the next event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     emit languageChanged(language);
@@ -55,6 +60,22 @@ void LanguageDispatcher::installTranslator() {
         return;
     QCoreApplication::installTranslator(translator.get());
     m_translator = std::move(translator);
+}
+
+// Qt's own texts (standard buttons of message boxes and dialogs) from Debian's qt6-translations-l10n.
+void LanguageDispatcher::installQtTranslator() {
+    if (m_qtTranslator) {
+        QCoreApplication::removeTranslator(m_qtTranslator.get());
+        m_qtTranslator.reset();
+    }
+    if (m_active == 3)
+        return; // English: Qt's source texts
+    const QString file = m_active == 2 ? QStringLiteral("qtbase_es") : QStringLiteral("qtbase_pt_BR");
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(file, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(translator.get());
+    m_qtTranslator = std::move(translator);
 }
 
 } // namespace korva::app

@@ -11,7 +11,8 @@ namespace korva::app {
 
 /// The one language switch of the library. Languages are 1-based: 1 Portuguese (the source texts),
 /// 2 Spanish, 3 English. Switching installs the language's Qt translator, so every open widget gets
-/// QEvent::LanguageChange and retranslates; an index outside 1..3 is kept and shows Portuguese.
+/// QEvent::LanguageChange and retranslates; an index outside 1..3 is kept and shows Portuguese. Qt's
+/// own texts (standard buttons) follow through Qt's translation of the language.
 class LanguageDispatcher : public QObject {
     Q_OBJECT
 public:
@@ -37,10 +38,12 @@ signals:
 
 private:
     void installTranslator();
+    void installQtTranslator();
 
     int m_active = 1;
     std::array<QString, 3> m_files;
     std::unique_ptr<QTranslator> m_translator;
+    std::unique_ptr<QTranslator> m_qtTranslator;
 };
 
 } // namespace korva::app

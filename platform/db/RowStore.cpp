@@ -89,7 +89,7 @@ void ByteHeap::BlockDeleter::operator()(char* block) const {
         delete[] block;
 }
 
-char* ByteHeap::addBlock(quint32 bytes, bool big) {
+char* ByteHeap::addBlock(quint64 bytes, bool big) {
     if (m_blocks.size() == m_blocks.capacity()) // grow first: a failed emplace_back would leak the block
         m_blocks.reserve(2 * m_blocks.size() + 4);
     char* block = big ? static_cast<char*>(allocateBigBlock()) : new char[bytes];
@@ -97,31 +97,80 @@ char* ByteHeap::addBlock(quint32 bytes, bool big) {
     return block;
 }
 
-char* ByteHeap::reserve(quint32 bytes, quint64& ref) {
-    const quint32 total = (4 + bytes + 3) & ~3u; // keep UTF-16 data aligned
-    if (total >= OwnBlock) {
-        char* block = addBlock(total, false);
-        ref = quint64(m_blocks.size() - 1) << 32;
-        return block;
+namespace {
+
+// An entry's header: its length times two, plus one for UTF-16, as a little-endian base-128 number
+// (one byte up to 63 characters).
+int headerSize(quint64 header) {
+    int size = 1;
+    while (header >= 0x80) {
+        header >>= 7;
+        ++size;
     }
-    if (m_shared < 0 || m_used + total > m_capacity) {
-        // The first shared block is small, so small queries stay small.
-        const bool big = m_shared >= 0 || total > FirstBlockSize;
-        m_capacity = big ? quint32(BigBlockSize) : FirstBlockSize;
-        addBlock(m_capacity, big);
-        m_shared = qint64(m_blocks.size() - 1);
-        m_used = 0;
-    }
-    char* p = m_blocks[size_t(m_shared)].get() + m_used;
-    ref = (quint64(m_shared) << 32) | m_used;
-    m_used += total;
-    return p;
+    return size;
 }
 
-const char* ByteHeap::entry(quint64 ref, quint32& header) const {
-    const char* p = m_blocks[ref >> 32].get() + (ref & 0xffffffffu);
-    std::memcpy(&header, p, 4);
-    return p + 4;
+void writeHeader(char* p, quint64 header) {
+    while (header >= 0x80) {
+        *p++ = char(0x80 | (header & 0x7f));
+        header >>= 7;
+    }
+    *p = char(header);
+}
+
+const char* readHeader(const char* p, quint64& header) {
+    header = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        header |= quint64(byte & 0x7f) << shift;
+        if (byte < 0x80)
+            return p;
+    }
+}
+
+} // namespace
+
+char* ByteHeap::reserve(quint32 length, bool utf16, quint64& ref) {
+    const quint64 header = quint64(length) * 2 + utf16;
+    const quint32 headerBytes = quint32(headerSize(header));
+    const quint64 bytes = utf16 ? 2 * quint64(length) : length;
+    const quint64 worst = headerBytes + bytes + utf16; // a pad byte keeps UTF-16 data aligned
+    quint32 block;
+    quint32 at = 0;
+    if (worst >= OwnBlock) {
+        addBlock(worst, false);
+        block = quint32(m_blocks.size() - 1);
+    } else {
+        if (m_shared < 0 || m_used + worst > m_capacity) {
+            // Small first, then doubling up to big blocks: small queries stay small, big ones waste little.
+            quint32 capacity =
+                m_shared < 0 ? FirstBlockSize : std::min(2 * m_capacity, quint32(BigBlockSize));
+            while (capacity < worst)
+                capacity *= 2;
+            m_capacity = capacity;
+            addBlock(m_capacity, m_capacity == BigBlockSize);
+            m_shared = qint64(m_blocks.size() - 1);
+            m_used = 0;
+        }
+        block = quint32(m_shared);
+        at = m_used;
+    }
+    if (utf16 && ((at + headerBytes) & 1))
+        ++at;
+    char* p = m_blocks[block].get() + at;
+    writeHeader(p, header);
+    ref = (quint64(block) << 32) | at;
+    if (qint64(block) == m_shared)
+        m_used = at + headerBytes + quint32(bytes);
+    return p + headerBytes;
+}
+
+const char* ByteHeap::entry(quint64 ref, quint32& length, bool& utf16) const {
+    quint64 header;
+    const char* p = readHeader(m_blocks[ref >> 32].get() + (ref & 0xffffffffu), header);
+    length = quint32(header >> 1);
+    utf16 = header & 1;
+    return p;
 }
 
 bool ByteHeap::addAscii(const char* text, qsizetype size, quint64& ref) {
@@ -130,11 +179,9 @@ bool ByteHeap::addAscii(const char* text, qsizetype size, quint64& ref) {
         any |= static_cast<unsigned char>(text[i]);
     if (any >= 0x80)
         return false;
-    char* p = reserve(quint32(size), ref);
-    const quint32 n = quint32(size);
-    std::memcpy(p, &n, 4);
+    char* p = reserve(quint32(size), false, ref);
     if (size > 0)
-        std::memcpy(p + 4, text, size_t(size));
+        std::memcpy(p, text, size_t(size));
     return true;
 }
 
@@ -143,45 +190,43 @@ quint64 ByteHeap::addText(const QString& text) {
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     quint64 ref;
     if (fitsLatin1(chars, n)) {
-        char* p = reserve(n, ref);
-        std::memcpy(p, &n, 4);
-        toLatin1(chars, n, p + 4);
+        toLatin1(chars, n, reserve(n, false, ref));
         return ref;
     }
-    char* p = reserve(n * 2, ref);
-    const quint32 header = n | Utf16Flag;
-    std::memcpy(p, &header, 4);
-    std::memcpy(p + 4, chars, size_t(n) * 2);
+    std::memcpy(reserve(n, true, ref), chars, size_t(n) * 2);
     return ref;
 }
 
 quint64 ByteHeap::addBytes(const QByteArray& bytes) {
     const quint32 n = quint32(bytes.size());
     quint64 ref;
-    char* p = reserve(n, ref);
-    std::memcpy(p, &n, 4);
-    std::memcpy(p + 4, bytes.constData(), n);
+    char* p = reserve(n, false, ref);
+    if (n > 0)
+        std::memcpy(p, bytes.constData(), n);
     return ref;
 }
 
 QString ByteHeap::text(quint64 ref) const {
-    quint32 header;
-    const char* p = entry(ref, header);
-    if (header & Utf16Flag)
-        return QString(reinterpret_cast<const QChar*>(p), qsizetype(header & ~Utf16Flag));
-    return QString::fromLatin1(p, qsizetype(header));
+    quint32 length;
+    bool utf16;
+    const char* p = entry(ref, length, utf16);
+    if (utf16)
+        return QString(reinterpret_cast<const QChar*>(p), qsizetype(length));
+    return QString::fromLatin1(p, qsizetype(length));
 }
 
 QByteArray ByteHeap::bytes(quint64 ref) const {
-    quint32 header;
-    const char* p = entry(ref, header);
-    return QByteArray(p, qsizetype(header));
+    quint32 length;
+    bool utf16;
+    const char* p = entry(ref, length, utf16);
+    return QByteArray(p, qsizetype(length));
 }
 
 bool ByteHeap::equalsLatin1(quint64 ref, const QByteArray& key) const {
-    quint32 header;
-    const char* p = entry(ref, header);
-    return header == quint32(key.size()) && std::memcmp(p, key.constData(), header) == 0;
+    quint32 length;
+    bool utf16;
+    const char* p = entry(ref, length, utf16);
+    return !utf16 && length == quint32(key.size()) && std::memcmp(p, key.constData(), length) == 0;
 }
 
 void ByteHeap::clear() {

@@ -22,78 +22,96 @@ void* allocateBigBlock();
 void freeBigBlock(void* block);
 inline constexpr size_t BigBlockSize = size_t(1) << 21;
 
-/// A small first chunk, then big blocks: growing never copies or doubles what is held, and small
-/// queries stay small.
+/// Chunks that double from a small first one up to a big block, then big blocks: growing never copies
+/// what is held, a small query stays small and at most half of what is taken waits for rows.
 template <class T> class ChunkedVector {
 public:
-    static constexpr size_t FirstSize = 1024;
-    static constexpr size_t ChunkSize = BigBlockSize / sizeof(T);
-    static_assert((ChunkSize & (ChunkSize - 1)) == 0 && ChunkSize > FirstSize);
-    static constexpr size_t ChunkBits = std::countr_zero(ChunkSize);
+    static constexpr size_t FirstSize = 64;
+    static constexpr size_t ChunkSize = BigBlockSize / sizeof(T); ///< the biggest chunk, a big block
+    static_assert(std::has_single_bit(ChunkSize) && ChunkSize > FirstSize);
+    static constexpr int FirstBits = std::countr_zero(FirstSize);
+    static constexpr int ChunkBits = std::countr_zero(ChunkSize);
+    static constexpr int DoublingChunks = ChunkBits - FirstBits;  ///< the chunks smaller than a big block
+    static constexpr size_t DoublingSize = ChunkSize - FirstSize; ///< the elements they hold
 
     ChunkedVector() = default;
     ChunkedVector(const ChunkedVector&) = delete;
     ChunkedVector& operator=(const ChunkedVector&) = delete;
     ChunkedVector(ChunkedVector&& other) noexcept
-        : m_first(std::move(other.m_first)), m_chunks(std::move(other.m_chunks)),
-          m_size(std::exchange(other.m_size, 0)) {}
+        : m_chunks(std::move(other.m_chunks)), m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)), m_next(std::exchange(other.m_next, nullptr)),
+          m_end(std::exchange(other.m_end, nullptr)) {}
     ChunkedVector& operator=(ChunkedVector&& other) noexcept {
         if (this != &other) {
             clear();
-            m_first = std::move(other.m_first);
             m_chunks = std::move(other.m_chunks);
             m_size = std::exchange(other.m_size, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+            m_next = std::exchange(other.m_next, nullptr);
+            m_end = std::exchange(other.m_end, nullptr);
         }
         return *this;
     }
     ~ChunkedVector() { clear(); }
 
     void push_back(const T& value) {
-        if (m_size < FirstSize) {
-            if (m_size == 0)
-                m_first.reset(new T[FirstSize]);
-            m_first[m_size++] = value;
-            return;
-        }
-        const size_t at = (m_size - FirstSize) & (ChunkSize - 1);
-        if (at == 0)
+        if (m_next == m_end)
             addChunk();
-        m_chunks.back()[at] = value;
+        *m_next++ = value;
         ++m_size;
     }
     T& operator[](size_t i) {
-        if (i < FirstSize)
-            return m_first[i];
-        i -= FirstSize;
-        return m_chunks[i >> ChunkBits][i & (ChunkSize - 1)];
+        if (i < DoublingSize) {
+            // Chunk k holds the elements from FirstSize·(2^k − 1) on.
+            const size_t shifted = i + FirstSize;
+            const int k = std::bit_width(shifted) - 1 - FirstBits;
+            return m_chunks[size_t(k)][shifted - (FirstSize << k)];
+        }
+        i -= DoublingSize;
+        return m_chunks[DoublingChunks + (i >> ChunkBits)][i & (ChunkSize - 1)];
     }
     const T& operator[](size_t i) const { return const_cast<ChunkedVector&>(*this)[i]; }
     size_t size() const { return m_size; }
     void clear() {
-        for (T* chunk : m_chunks) {
-            std::destroy_n(chunk, ChunkSize);
-            freeBigBlock(chunk);
+        for (size_t k = 0; k < m_chunks.size(); ++k) {
+            const size_t n = chunkSize(k);
+            std::destroy_n(m_chunks[k], n);
+            if (n == ChunkSize)
+                freeBigBlock(m_chunks[k]);
+            else
+                ::operator delete(m_chunks[k], std::align_val_t(alignof(T)));
         }
         m_chunks.clear();
-        m_first.reset();
-        m_size = 0;
+        m_size = m_capacity = 0;
+        m_next = m_end = nullptr;
     }
 
 private:
+    static size_t chunkSize(size_t k) { return k < DoublingChunks ? FirstSize << k : ChunkSize; }
+
     void addChunk() {
-        if (m_chunks.size() == m_chunks.capacity()) // grow first: a failed push_back would leak the block
+        if (m_chunks.size() == m_chunks.capacity()) // grow first: a failed push_back would leak the chunk
             m_chunks.reserve(2 * m_chunks.size() + 4);
-        T* chunk = static_cast<T*>(allocateBigBlock());
-        std::uninitialized_default_construct_n(chunk, ChunkSize);
+        const size_t n = chunkSize(m_chunks.size());
+        T* chunk =
+            static_cast<T*>(n == ChunkSize ? allocateBigBlock()
+                                           : ::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+        std::uninitialized_default_construct_n(chunk, n);
         m_chunks.push_back(chunk);
+        m_capacity += n;
+        m_next = chunk;
+        m_end = chunk + n;
     }
 
-    std::unique_ptr<T[]> m_first;
     std::vector<T*> m_chunks;
     size_t m_size = 0;
+    size_t m_capacity = 0;
+    T* m_next = nullptr; ///< where the next element goes, in the last chunk
+    T* m_end = nullptr;
 };
 
-/// Texts and blobs: entries of a 4-byte header and the bytes, in shared blocks (big entries alone).
+/// Texts and blobs: entries of a short header (the length) and the bytes, in shared blocks (big entries
+/// alone).
 class ByteHeap {
 public:
     /// Stores a text as Latin-1 when every character fits, else as UTF-16.
@@ -114,17 +132,17 @@ private:
     };
     using Block = std::unique_ptr<char, BlockDeleter>;
 
-    static constexpr quint32 FirstBlockSize = 1u << 16;
+    static constexpr quint32 FirstBlockSize = 1u << 12; ///< shared blocks double from here to a big block
     static constexpr quint32 OwnBlock = 1u << 18; ///< entries at least this big get a block of their own
-    static constexpr quint32 Utf16Flag = 0x80000000u;
-    char* reserve(quint32 bytes, quint64& ref);
-    char* addBlock(quint32 bytes, bool big);
-    const char* entry(quint64 ref, quint32& header) const;
+    /// Writes an entry's header; returns where its bytes go.
+    char* reserve(quint32 length, bool utf16, quint64& ref);
+    char* addBlock(quint64 bytes, bool big);
+    const char* entry(quint64 ref, quint32& length, bool& utf16) const;
 
     std::vector<Block> m_blocks;
     qint64 m_shared = -1;   ///< index of the block new small entries go to
     quint32 m_used = 0;     ///< bytes used in it
-    quint32 m_capacity = 0; ///< its size
+    quint32 m_capacity = 0; ///< its size, which the next shared block doubles
 };
 
 enum class StoreKind : quint8 { Pending, Float, Int, Bool, Date, Time, DateTime, Text, Bytes, Variant };

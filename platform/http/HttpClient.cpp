@@ -1,24 +1,187 @@
 #include "platform/http/HttpClient.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QCoreApplication>
+#include <QThread>
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <curl/curl.h>
 
 namespace korva::http {
+namespace {
 
-ProtocolError::ProtocolError(int status, const QString& reason, QByteArray body)
-    : std::runtime_error(QStringLiteral("HTTP/1.1 %1 %2").arg(status).arg(reason).toStdString()),
-      status_(status), body_(std::move(body)) {}
+using std::chrono::milliseconds;
 
-Client::Client() : manager_(std::make_unique<QNetworkAccessManager>()) {}
+/// The first wait is short: a server on the same thread (a test's, a demo's) answers once its events run.
+constexpr milliseconds FirstWaiting{5};
 
-Client::~Client() = default;
+/// libcurl is set up once per process, before the first handle.
+void initialiseOnce() {
+    static const bool done = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)done;
+}
+
+CURL* easy(void* handle) {
+    return static_cast<CURL*>(handle);
+}
+
+CURLM* multi(void* handle) {
+    return static_cast<CURLM*>(handle);
+}
+
+/// "120 s", or "300 ms" for the short limits of tests and tools.
+QString duration(int milliseconds) {
+    return milliseconds % 1000 == 0 ? QStringLiteral("%1 s").arg(milliseconds / 1000)
+                                    : QStringLiteral("%1 ms").arg(milliseconds);
+}
+
+QString size(qint64 bytes) {
+    return bytes % (1024 * 1024) == 0 ? QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024))
+                                      : QStringLiteral("%1 bytes").arg(bytes);
+}
+
+/// The paint, timer and socket events of the calling thread, when it is the application's.
+void processEventsWithoutInput() {
+    const QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+/// Removes the transfer from the connections' loop on every way out; an unfinished one closes its
+/// connection there.
+class Attached {
+public:
+    Attached(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
+    ~Attached() { curl_multi_remove_handle(multi_, easy_); }
+    Attached(const Attached&) = delete;
+    Attached& operator=(const Attached&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+/// The request's header list, freed with it.
+class HeaderList {
+public:
+    ~HeaderList() { curl_slist_free_all(list_); }
+    void add(const QByteArray& line) { list_ = curl_slist_append(list_, line.constData()); }
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+} // namespace
+
+/// One exchange in progress: what the callbacks fill in and what the wait loop watches.
+struct Client::Transfer {
+    enum class Abandoned { No, Silence, Deadline, TooLarge, Cancelled };
+
+    qint64 maxBytes = 0;
+    QByteArray body;
+    QByteArray statusLine;
+    Clock::time_point lastActivity;
+    curl_off_t lastProgress = 0;
+    Abandoned abandoned = Abandoned::No;
+    HeaderList headers;
+
+    static size_t write(char* data, size_t, size_t count, void* self) {
+        auto& t = *static_cast<Transfer*>(self);
+        t.lastActivity = Clock::now();
+        if (t.body.size() + static_cast<qint64>(count) > t.maxBytes) {
+            t.abandoned = Abandoned::TooLarge;
+            return 0;
+        }
+        t.body.append(data, static_cast<qsizetype>(count));
+        return count;
+    }
+
+    static size_t header(char* data, size_t, size_t count, void* self) {
+        auto& t = *static_cast<Transfer*>(self);
+        t.lastActivity = Clock::now();
+        // Each answer starts with its status line (a "100 Continue" may come before the real one).
+        if (count > 5 && std::memcmp(data, "HTTP/", 5) == 0)
+            t.statusLine = QByteArray(data, static_cast<qsizetype>(count)).trimmed();
+        return count;
+    }
+
+    static int progress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+        auto& t = *static_cast<Transfer*>(self);
+        if (downloaded + uploaded != t.lastProgress) {
+            t.lastProgress = downloaded + uploaded;
+            t.lastActivity = Clock::now();
+        }
+        return 0;
+    }
+
+    /// "Unauthorized" of "HTTP/1.1 401 Unauthorized".
+    QString reason() const {
+        const QList<QByteArray> parts = statusLine.split(' ');
+        return parts.size() > 2 ? QString::fromUtf8(statusLine.mid(parts[0].size() + parts[1].size() + 2))
+                                : QString();
+    }
+};
+
+QString statusText(int status, const QString& reason) {
+    return QStringLiteral("HTTP %1 %2").arg(status).arg(reason).trimmed();
+}
+
+ProtocolError::ProtocolError(int status, const QString& reason, QByteArray body, const QString& location)
+    : std::runtime_error(http::statusText(status, reason).toStdString()), status_(status), reason_(reason),
+      body_(std::move(body)), location_(location) {}
+
+QString ProtocolError::statusText() const {
+    QString text = http::statusText(status_, reason_);
+    if (!location_.isEmpty())
+        text += QStringLiteral(", redirecionamento para %1 não seguido").arg(location_);
+    return text;
+}
+
+Connections::Connections() {
+    initialiseOnce();
+    multi_ = curl_multi_init();
+}
+
+Connections::~Connections() {
+    curl_multi_cleanup(multi(multi_));
+}
+
+Client::Client(std::shared_ptr<Connections> connections)
+    : connections_(connections ? std::move(connections) : std::make_shared<Connections>()),
+      easy_(curl_easy_init()), waiting_(processEventsWithoutInput) {
+    CURL* handle = easy(easy_);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_TCP_NODELAY, 1L);
+    curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::write);
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::header);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+}
+
+Client::~Client() {
+    curl_easy_cleanup(easy(easy_));
+}
 
 void Client::setProxy(const QString& host, quint16 port) {
     proxyHost_ = host;
     proxyPort_ = port;
+}
+
+void Client::setCancellation(std::shared_ptr<const Cancellation> cancellation) {
+    cancellation_ = std::move(cancellation);
+}
+
+void Client::setWaiting(std::function<void()> waiting) {
+    waiting_ = std::move(waiting);
+}
+
+void Client::setCaCertificates(const QByteArray& pem) {
+    caCertificates_ = pem;
 }
 
 void Client::setBasicAuthentication(const QString& user, const QString& password) {
@@ -49,42 +212,185 @@ QByteArray Client::put(const QUrl& url, const QByteArray& body) {
     return send(url, body);
 }
 
-QByteArray Client::send(const QUrl& url, const QByteArray& body) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(readTimeout_);
-    // A redirect is answered to the caller, never followed with the credentials to another address.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    if (!contentType_.isEmpty())
-        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType_);
+void Client::prepare(const QUrl& url, const QByteArray& body, Transfer& transfer) {
+    CURL* handle = easy(easy_);
+    transfer.maxBytes = maxAnswerBytes_;
+    curl_easy_setopt(handle, CURLOPT_URL, url.toEncoded().constData());
+    // Never a proxy of the environment: only the one set here, for every host.
+    const QByteArray proxy =
+        proxyHost_.isEmpty() ? QByteArray() : proxyHost_.toUtf8() + ':' + QByteArray::number(proxyPort_);
+    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.constData());
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
+    if (method_ == "GET" && body.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
+    } else {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method_.constData());
+    }
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes_));
+    if (caCertificates_.isEmpty()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, static_cast<curl_blob*>(nullptr));
+    } else {
+        curl_blob blob{const_cast<char*>(caCertificates_.constData()),
+                       static_cast<size_t>(caCertificates_.size()), CURL_BLOB_NOCOPY};
+        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    // No content type of libcurl's own and no wait for "100 Continue" on big bodies.
+    transfer.headers.add("Content-Type: " + contentType_);
+    transfer.headers.add("Expect:");
     for (const auto& [name, value] : headers_)
-        request.setRawHeader(name, value);
-    manager_->setProxy(proxyHost_.isEmpty()
-                           ? QNetworkProxy(QNetworkProxy::NoProxy)
-                           : QNetworkProxy(QNetworkProxy::HttpProxy, proxyHost_, proxyPort_));
+        transfer.headers.add(name + ": " + value);
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.headers.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+}
 
-    const std::unique_ptr<QNetworkReply> reply(manager_->sendCustomRequest(request, method_, body));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+// The connections' loop, run here rather than inside libcurl, so that the limits are watched to the
+// millisecond and the waiting hook runs at a steady rate however quiet the peer is.
+int Client::run(Transfer& transfer) {
+    CURLM* loop = multi(connections_->handle());
+    const Attached attached(loop, easy(easy_));
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + milliseconds(deadline_);
+    const milliseconds silence(readTimeout_);
+    transfer.lastActivity = start;
+    Clock::time_point nextWaiting = start + FirstWaiting;
+    using Abandoned = Transfer::Abandoned;
+    for (;;) {
+        int running = 0;
+        curl_multi_perform(loop, &running);
+        if (transfer.abandoned != Abandoned::No)
+            return CURLE_OK;
+        if (!running)
+            return result(loop);
+        Clock::time_point now = Clock::now();
+        if (now >= nextWaiting && waiting_) {
+            waiting_();
+            now = Clock::now();
+            nextWaiting = now + milliseconds(WaitingInterval);
+        }
+        if (cancellation_ && cancellation_->cancelled())
+            transfer.abandoned = Abandoned::Cancelled;
+        else if (now - transfer.lastActivity >= silence)
+            transfer.abandoned = Abandoned::Silence;
+        else if (now >= deadline)
+            transfer.abandoned = Abandoned::Deadline;
+        if (transfer.abandoned != Abandoned::No)
+            return CURLE_OK;
+        const Clock::time_point wake = std::min({nextWaiting, deadline, transfer.lastActivity + silence});
+        const auto wait = std::chrono::duration_cast<milliseconds>(wake - now).count() + 1;
+        curl_multi_poll(loop, nullptr, 0, static_cast<int>(wait), nullptr);
     }
+}
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        // The transfer time-out surfaces as a cancelled operation; nothing else cancels our requests.
-        if (reply->error() == QNetworkReply::OperationCanceledError)
-            throw ConnectionError(
-                QStringLiteral("Read timed out after %1 ms").arg(readTimeout_).toStdString());
-        throw ConnectionError(reply->errorString().toStdString());
+int Client::result(void* loop) const {
+    int code = CURLE_OK;
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi(loop), &pending))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy(easy_))
+            code = message->data.result;
+    return code;
+}
+
+QByteArray Client::send(const QUrl& url, const QByteArray& body) {
+    lastStatus_ = 0;
+    lastReason_.clear();
+    if (cancellation_ && cancellation_->cancelled())
+        throw ConnectionError("envio cancelado pelo usuário");
+    Transfer transfer;
+    prepare(url, body, transfer);
+    const int code = run(transfer);
+
+    CURL* handle = easy(easy_);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    lastStatus_ = static_cast<int>(status);
+    lastReason_ = transfer.reason();
+    if (transfer.abandoned != Transfer::Abandoned::No || code != CURLE_OK)
+        fail(transfer, code, url);
+    if (status < 200 || status > 299) {
+        const char* location = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+        throw ProtocolError(lastStatus_, lastReason_, std::move(transfer.body),
+                            location ? QString::fromUtf8(location) : QString());
     }
-    QByteArray answer = reply->readAll();
-    const int code = status.toInt();
-    if (code < 200 || code > 299)
-        throw ProtocolError(code, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                            std::move(answer));
-    return answer;
+    return std::move(transfer.body);
+}
+
+void Client::fail(const Transfer& transfer, int code, const QUrl& url) {
+    using Abandoned = Transfer::Abandoned;
+    CURL* handle = easy(easy_);
+    const QString host = proxyHost_.isEmpty() ? url.host() : proxyHost_;
+    const int port =
+        proxyHost_.isEmpty() ? url.port(url.scheme() == QLatin1String("https") ? 443 : 80) : proxyPort_;
+    QString message;
+    if (transfer.abandoned == Abandoned::Cancelled) {
+        message = QStringLiteral("envio cancelado pelo usuário");
+    } else if (transfer.abandoned == Abandoned::Silence) {
+        message = QStringLiteral("tempo esgotado: %1 sem resposta do servidor").arg(duration(readTimeout_));
+    } else if (transfer.abandoned == Abandoned::Deadline) {
+        message = QStringLiteral("tempo esgotado: a troca passou do prazo de %1").arg(duration(deadline_));
+    } else if (transfer.abandoned == Abandoned::TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        message = QStringLiteral("resposta grande demais: passou do limite de %1").arg(size(maxAnswerBytes_));
+    } else {
+        switch (code) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            message = QStringLiteral("servidor %1 não encontrado").arg(host);
+            break;
+        case CURLE_COULDNT_CONNECT: {
+            long error = 0;
+            curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &error);
+            message = error == ECONNREFUSED
+                          ? QStringLiteral("conexão recusada por %1:%2").arg(host).arg(port)
+                          : QStringLiteral("não foi possível conectar a %1:%2").arg(host).arg(port);
+            break;
+        }
+        case CURLE_PARTIAL_FILE: {
+            curl_off_t announced = -1;
+            curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            message = announced >= 0
+                          ? QStringLiteral("resposta incompleta: recebidos %1 de %2 bytes anunciados")
+                                .arg(transfer.body.size())
+                                .arg(announced)
+                          : QStringLiteral("resposta incompleta: a conexão fechou antes do fim");
+            break;
+        }
+        case CURLE_GOT_NOTHING:
+            message = QStringLiteral("o servidor fechou a conexão sem responder");
+            break;
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            message = QStringLiteral("resposta incompleta ou malformada: a conexão falhou durante a troca");
+            break;
+        case CURLE_PEER_FAILED_VERIFICATION:
+            message = QStringLiteral("certificado do servidor %1 não é confiável").arg(host);
+            break;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+            message = QStringLiteral("falha na conexão segura (TLS) com %1").arg(host);
+            break;
+        case CURLE_OPERATION_TIMEDOUT:
+            message = QStringLiteral("tempo esgotado");
+            break;
+        default:
+            message = QStringLiteral("falha de comunicação com %1:%2 (código %3 do transporte)")
+                          .arg(host)
+                          .arg(port)
+                          .arg(code);
+        }
+    }
+    if (lastStatus_ > 0)
+        message += " (" + statusText(lastStatus_, lastReason_) + ')';
+    throw ConnectionError(message.toStdString());
 }
 
 } // namespace korva::http

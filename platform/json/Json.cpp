@@ -37,6 +37,7 @@ constexpr double ExponentFormFrom = 1e15;
 constexpr double PlainFormFrom = 1e-4;
 constexpr int LongestNumber = 32;
 constexpr int LongestEscape = 6;
+constexpr std::string_view LargestFifteenDigits = "179769313486231";
 
 /// A finite non-zero number as sign, significant digits (no trailing zeros) and decimal exponent of
 /// the first digit.
@@ -66,14 +67,19 @@ Decimal parseScientific(const char* text, const char* end) {
 Decimal roundedDecimal(double value) {
     char text[LongestNumber];
     auto shortest = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-    Decimal d = parseScientific(text, shortest.ptr);
+    const Decimal exact = parseScientific(text, shortest.ptr);
     // A normal double has almost 16 digits of precision, so a round-trip form of at most 15 digits is
     // also the nearest 15-digit decimal; subnormals have fewer and are rounded from their exact value.
-    if (d.count <= SignificantDigits && std::abs(value) >= std::numeric_limits<double>::min())
-        return d;
+    if (exact.count <= SignificantDigits && std::abs(value) >= std::numeric_limits<double>::min())
+        return exact;
     auto rounded =
         std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, SignificantDigits - 1);
-    return parseScientific(text, rounded.ptr);
+    const Decimal d = parseScientific(text, rounded.ptr);
+    // Next to the largest double, 15 digits round up past it and would read back as infinite.
+    if (d.exponent == std::numeric_limits<double>::max_exponent10 &&
+        std::string_view(d.digits, d.count) > LargestFifteenDigits)
+        return exact;
+    return d;
 }
 
 char* writeDigits(const char* digits, int count, char* p) {
@@ -109,13 +115,38 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
-/// Digits of a plain decimal text, without sign, leading zeros and point.
-int significantDigits(const char* p, const char* end) {
-    if (*p == '-')
-        ++p;
-    while (p < end && (*p == '0' || *p == '.'))
-        ++p;
-    return static_cast<int>(end - p) - (std::find(p, end, '.') != end);
+/// A value of the plain range with a fraction. Most values of a data set have a short round-trip form,
+/// which is then the answer as it stands; a longer one tells where the first digit is, so one fixed
+/// form with the right number of decimals rounds it to 15 digits.
+char* formatPlain(double value, char* p) {
+    char* end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed).ptr;
+    char* digits = p + (*p == '-');
+    const char* point = std::find(digits, end, '.');
+    int exponent = static_cast<int>(point - digits) - 1;
+    int count = static_cast<int>(end - digits) - 1;
+    if (*digits == '0') {
+        const char* first = point + 1;
+        while (first < end && *first == '0')
+            ++first;
+        exponent = -static_cast<int>(first - point);
+        count = static_cast<int>(end - first);
+    }
+    if (count <= SignificantDigits)
+        return end;
+    const int decimals = SignificantDigits - 1 - exponent;
+    end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed, decimals).ptr;
+    if (decimals > 0) {
+        while (end[-1] == '0')
+            --end;
+        if (end[-1] == '.')
+            --end;
+    }
+    // 999999999999999.9 rounds up to sixteen digits: 1E15 is written in exponent form.
+    if (decimals == 0 && end - digits > SignificantDigits) {
+        std::memcpy(digits, "1E15", 4);
+        return digits + 4;
+    }
+    return end;
 }
 
 /// Writes at most LongestNumber characters.
@@ -132,12 +163,8 @@ char* formatNumber(double value, char* p) {
     if (magnitude < ExponentFormFrom) {
         if (value == std::trunc(value))
             return std::to_chars(p, p + LongestNumber, static_cast<long long>(value)).ptr;
-        // Most values of a data set have a short round-trip form, which is then the answer as it stands.
-        if (magnitude >= PlainFormFrom) {
-            char* end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed).ptr;
-            if (significantDigits(p, end) <= SignificantDigits)
-                return end;
-        }
+        if (magnitude >= PlainFormFrom)
+            return formatPlain(value, p);
     }
     return layout(roundedDecimal(value), p);
 }
@@ -156,25 +183,43 @@ size_t lineBreakLength(int level) {
     return 2 + 2 * static_cast<size_t>(level);
 }
 
-/// The length of a value's text when no string needs an escape and no number is longer than usual:
-/// one cheap pass, so a big text is written into one buffer allocated once.
+[[noreturn]] void refuseDepth() {
+    throw Error("JSON com mais de " + std::to_string(MaxDepth) + " níveis de aninhamento");
+}
+
+/// The elements of a container: all of a short one, the first few of a long one, scaled up to the
+/// whole. A short estimate only makes the buffer grow once more; a full pass would cost a sixth of the
+/// writing itself.
+template <typename Elements, typename Length> size_t sampledLength(const Elements& elements, Length length) {
+    constexpr size_t Sample = 16;
+    const size_t count = elements.size();
+    size_t total = 0;
+    size_t seen = 0;
+    for (auto it = elements.begin(); it != elements.end() && seen < Sample; ++it, ++seen)
+        total += length(*it);
+    return seen < count ? total / seen * count : total;
+}
+
+/// The length of a value's text when no string needs an escape and no number is longer than usual, so
+/// a big text is written into one buffer allocated once.
 size_t estimatedLength(const Json& v, int level) {
     constexpr size_t UsualNumber = 24;
     switch (v.type()) {
-    case Json::value_t::object: {
-        const auto& members = *v.get_ptr<const Json::object_t*>();
-        size_t length = 2 + lineBreakLength(level);
-        for (const auto& [name, member] : members)
-            length += 1 + lineBreakLength(level + 1) + name.size() + 3 + estimatedLength(member, level + 1);
-        return length;
-    }
-    case Json::value_t::array: {
-        const auto& elements = *v.get_ptr<const Json::array_t*>();
-        size_t length = 2 + lineBreakLength(level);
-        for (const auto& element : elements)
-            length += 1 + lineBreakLength(level + 1) + estimatedLength(element, level + 1);
-        return length;
-    }
+    case Json::value_t::object:
+        if (level >= MaxDepth)
+            refuseDepth();
+        return 2 + lineBreakLength(level) +
+               sampledLength(*v.get_ptr<const Json::object_t*>(), [level](const auto& member) {
+                   return 1 + lineBreakLength(level + 1) + member.first.size() + 3 +
+                          estimatedLength(member.second, level + 1);
+               });
+    case Json::value_t::array:
+        if (level >= MaxDepth)
+            refuseDepth();
+        return 2 + lineBreakLength(level) +
+               sampledLength(*v.get_ptr<const Json::array_t*>(), [level](const Json& element) {
+                   return 1 + lineBreakLength(level + 1) + estimatedLength(element, level + 1);
+               });
     case Json::value_t::string:
         return v.get_ptr<const Json::string_t*>()->size() + 2;
     default:
@@ -204,8 +249,8 @@ void adviseHugePages(char* data, size_t size) {
 /// expected length was short; the slack is cut when the writer goes.
 template <typename Buffer> class Writer {
 public:
-    Writer(Buffer& out, size_t expected) : out_(out) {
-        const size_t used = static_cast<size_t>(out.size());
+    Writer(Buffer& out, size_t expected) : out_(out), start_(static_cast<size_t>(out.size())) {
+        const size_t used = start_;
         const size_t wanted = used + std::max<size_t>(expected + Slack, 4096);
         if (static_cast<size_t>(out_.capacity()) < wanted) {
             out_.reserve(wanted);
@@ -214,10 +259,25 @@ public:
         out_.resize(wanted);
         remap(used);
     }
-    ~Writer() { out_.resize(cur_ - begin_); }
+    /// A text given up half-way (too deep) leaves the buffer as it was.
+    ~Writer() { out_.resize(done_ ? cur_ - begin_ : start_); }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
+    void write(const Json& v) {
+        value(v, 0);
+        done_ = true;
+    }
+    void writeString(std::string_view s) {
+        string(s);
+        done_ = true;
+    }
+    void writeNumber(double d) {
+        number(d);
+        done_ = true;
+    }
+
+private:
     void value(const Json& v, int level) {
         switch (v.type()) {
         case Json::value_t::object:
@@ -241,15 +301,14 @@ public:
         }
     }
 
-    void string(std::string_view s) { cur_ = writeString(room(maxStringLength(s)), s); }
+    void string(std::string_view s) { cur_ = escaped(room(maxStringLength(s)), s); }
     void number(double d) { cur_ = formatNumber(d, room(LongestNumber)); }
 
-private:
     static size_t maxStringLength(std::string_view s) { return s.size() * LongestEscape + 2; }
 
     // Eight bytes at a time while none of them needs an escape (field names and values are mostly
     // plain), then byte by byte up to the next plain block.
-    static char* writeString(char* p, std::string_view s) {
+    static char* escaped(char* p, std::string_view s) {
         *p++ = '"';
         const char* in = s.data();
         const char* const end = in + s.size();
@@ -313,6 +372,8 @@ private:
     }
 
     void object(const Json::object_t& members, int level) {
+        if (level >= MaxDepth)
+            refuseDepth();
         if (members.empty())
             return raw("{}", 2);
         *room(1) = '{';
@@ -323,7 +384,7 @@ private:
             if (!first)
                 *p++ = ',';
             first = false;
-            p = writeString(writeLineBreak(p, level + 1), name);
+            p = escaped(writeLineBreak(p, level + 1), name);
             *p++ = ':';
             cur_ = p;
             value(member, level + 1);
@@ -332,6 +393,8 @@ private:
     }
 
     void array(const Json::array_t& elements, int level) {
+        if (level >= MaxDepth)
+            refuseDepth();
         if (elements.empty())
             return raw("[]", 2);
         *room(1) = '[';
@@ -381,6 +444,8 @@ private:
     static constexpr size_t Slack = 32;
 
     Buffer& out_;
+    const size_t start_;
+    bool done_ = false;
     char* begin_ = nullptr;
     char* cur_ = nullptr;
     char* limit_ = nullptr;
@@ -388,12 +453,40 @@ private:
 
 } // namespace
 
+Json parse(std::string_view text) {
+    // nlohmann's reader keeps its own stack, but what it builds from a million brackets would cost
+    // gigabytes; one cheap look at the nesting first.
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxDepth)
+                refuseDepth();
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& error) {
+        throw Error(std::string("JSON inválido: ") + error.what());
+    }
+}
+
 void appendReadableText(const Json& value, std::string& out) {
-    Writer<std::string>(out, estimatedLength(value, 0)).value(value, 0);
+    Writer<std::string>(out, estimatedLength(value, 0)).write(value);
 }
 
 void appendReadableText(const Json& value, QByteArray& out) {
-    Writer<QByteArray>(out, estimatedLength(value, 0)).value(value, 0);
+    Writer<QByteArray>(out, estimatedLength(value, 0)).write(value);
 }
 
 QByteArray readableText(const Json& value) {
@@ -403,11 +496,11 @@ QByteArray readableText(const Json& value) {
 }
 
 void appendNumber(double value, std::string& out) {
-    Writer<std::string>(out, LongestNumber).number(value);
+    Writer<std::string>(out, LongestNumber).writeNumber(value);
 }
 
 void appendString(std::string_view utf8, std::string& out) {
-    Writer<std::string>(out, utf8.size() + 2).string(utf8);
+    Writer<std::string>(out, utf8.size() + 2).writeString(utf8);
 }
 
 } // namespace korva::json

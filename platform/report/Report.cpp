@@ -2,6 +2,7 @@
 
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/ValueText.h"
 
 #include <algorithm>
@@ -95,6 +96,7 @@ double Band::rightEdge() const {
 }
 
 Report::Report() : font(QStringLiteral("Arial"), 10) {
+    ui::installFontSubstitutions(); // a report measures its texts with the fonts it will print with
     dateTimeText = [](const QDateTime& t) { return db::FormatSettings::formatDateTime(t); };
 }
 
@@ -129,6 +131,8 @@ QFont pixelFont(const QFont& font) {
     QFont scaled(font);
     if (font.pointSizeF() > 0)
         scaled.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+    // Unhinted, so that the widths measured for the layout are those the printer draws.
+    scaled.setHintingPreference(QFont::PreferNoHinting);
     return scaled;
 }
 

@@ -69,8 +69,7 @@ struct Item {
     bool stretch = true;
     Qt::Alignment alignment = Qt::AlignLeft; ///< text alignment inside the item
     BandAlign alignToBand = BandAlign::None;
-    bool autoSize = false;     ///< width follows the text
-    bool wordWrap = false;     ///< text wraps and the item (and its band) grows to fit
+    bool autoSize = false;     ///< width follows the text; a text too wide for its item takes more lines
     std::optional<QFont> font; ///< the report's font when unset
     QColor color = Qt::black;
     QColor background; ///< invalid: transparent

@@ -1,6 +1,7 @@
 #include "platform/report/ReportLayout.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -22,16 +23,39 @@ double textWidth(const QString& text, const QFont& font) {
     return QFontMetricsF(pixelFont(font)).horizontalAdvance(text);
 }
 
-double textHeight(const QString& text, const QFont& font, double width, bool wordWrap) {
-    const QFontMetricsF metrics(pixelFont(font));
-    if (!wordWrap)
-        return metrics.height();
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 1e6),
-                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
-    return std::max(bounds.height(), metrics.height());
+double lineHeight(const QFont& font) {
+    return QFontMetricsF(pixelFont(font)).height();
+}
+
+QStringList wrapText(const QString& text, const QFont& font, double width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QFont pixel = pixelFont(font);
+    QStringList lines;
+    for (const QString& paragraph : QString(text).remove(u'\r').split(u'\n')) {
+        QTextLayout layout(paragraph, pixel);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qsizetype before = lines.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(width, 1.0));
+            lines << paragraph.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines << QString();
+    }
+    return lines;
+}
+
+double textHeight(const QString& text, const QFont& font, double width) {
+    return double(wrapText(text, font, width).size()) * lineHeight(font);
 }
 
 namespace {
+
+// Room kept free at a text's end: the printer's glyph advances may differ from the layout's by a fraction.
+constexpr double kSlack = 1;
 
 /// A band's items as they will print for one row, in band coordinates, and the band's resulting height.
 struct BandContent {
@@ -110,17 +134,18 @@ private:
             if (!owned->enabled)
                 continue;
             PlacedItem placed = place(*owned, row);
-            content.height = std::max(content.height, owned->wordWrap ? placed.rect.bottom() : 0.0);
+            content.height = std::max(content.height, placed.rect.bottom());
             content.items.push_back(std::move(placed));
         }
         return content;
     }
 
     PlacedItem place(const Item& item, int row) const {
-        PlacedItem placed{&item, item.geometry, textOf(item, row)};
+        PlacedItem placed{&item, item.geometry, textOf(item, row), {}};
+        const bool isText = item.kind != ItemKind::Picture && item.kind != ItemKind::Line;
         const QFont font = item.font.value_or(report_.font);
-        if (item.autoSize && item.kind != ItemKind::Picture && item.kind != ItemKind::Line)
-            placed.rect.setWidth(std::ceil(textWidth(placed.text, font)));
+        if (item.autoSize && isText)
+            placed.rect.setWidth(std::min(std::ceil(widestLine(placed.text, font)) + kSlack, width_));
         switch (item.alignToBand) {
         case BandAlign::Left:
             placed.rect.moveLeft(0);
@@ -134,10 +159,20 @@ private:
         case BandAlign::None:
             break;
         }
-        if (item.wordWrap)
-            placed.rect.setHeight(std::max(
-                item.geometry.height(), std::ceil(textHeight(placed.text, font, placed.rect.width(), true))));
+        if (isText) {
+            // Nothing is cut: a text wider than its item goes on in further lines and the item grows.
+            placed.lines = wrapText(placed.text, font, placed.rect.width() - kSlack);
+            placed.rect.setHeight(
+                std::max(item.geometry.height(), std::ceil(double(placed.lines.size()) * lineHeight(font))));
+        }
         return placed;
+    }
+
+    static double widestLine(const QString& text, const QFont& font) {
+        double widest = 0;
+        for (const QString& line : QString(text).remove(u'\r').split(u'\n'))
+            widest = std::max(widest, textWidth(line, font));
+        return widest;
     }
 
     QString textOf(const Item& item, int row) const {

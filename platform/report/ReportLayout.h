@@ -10,7 +10,8 @@ namespace korva::report {
 struct PlacedItem {
     const Item* item = nullptr;
     QRectF rect;
-    QString text; ///< resolved text of labels, data texts and system data
+    QString text;      ///< resolved text of labels, data texts and system data
+    QStringList lines; ///< the text as printed: one entry per line, together the whole text
 };
 
 struct PlacedBand {
@@ -38,7 +39,12 @@ struct Layout {
 Layout layOut(Report& report);
 
 /// Height a text needs in the given width, in report pixels.
-double textHeight(const QString& text, const QFont& font, double width, bool wordWrap);
+double textHeight(const QString& text, const QFont& font, double width);
 double textWidth(const QString& text, const QFont& font);
+/// Height of one printed line of the font, in report pixels.
+double lineHeight(const QFont& font);
+/// The text broken into lines no wider than `width`: at blanks where it can, inside a word where a
+/// word alone is wider; line breaks of the text are kept. Joined again the lines give the text back.
+QStringList wrapText(const QString& text, const QFont& font, double width);
 
 } // namespace korva::report

@@ -14,14 +14,33 @@ namespace korva::report {
 
 namespace {
 
+QString withoutTrailingBlanks(QString line) {
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    return line;
+}
+
+// Draws the lines the layout made, each in the item's width: the layout has already made them fit, and
+// nothing is clipped should the printer's font measure a hair wider.
 void paintText(QPainter& painter, const PlacedItem& placed, const QFont& font) {
     const Item& item = *placed.item;
     if (item.background.isValid())
         painter.fillRect(placed.rect, item.background);
     painter.setFont(pixelFont(font));
     painter.setPen(item.color);
-    const int flags = int(item.alignment | Qt::AlignTop) | (item.wordWrap ? Qt::TextWordWrap : 0);
-    painter.drawText(placed.rect, flags, placed.text);
+    const double height = lineHeight(font);
+    const double textBlock = height * double(placed.lines.size());
+    double top = placed.rect.top();
+    if (item.alignment & Qt::AlignVCenter)
+        top += std::max(0.0, (placed.rect.height() - textBlock) / 2);
+    else if (item.alignment & Qt::AlignBottom)
+        top += std::max(0.0, placed.rect.height() - textBlock);
+    const int flags = int(item.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+    for (const QString& line : placed.lines) {
+        painter.drawText(QRectF(placed.rect.left(), top, placed.rect.width(), height), flags,
+                         withoutTrailingBlanks(line));
+        top += height;
+    }
 }
 
 void paintItem(QPainter& painter, const PlacedItem& placed, const QFont& reportFont) {

@@ -56,7 +56,7 @@ void GridModel::setDataSource(db::DataSource* source) {
         connect(source, &db::DataSource::recordChanged, this, &GridModel::onRecordChanged);
         connect(source, &db::DataSource::rowsAboutToBeFetched, this, &GridModel::onRowsAboutToBeFetched);
         connect(source, &db::DataSource::rowsFetched, this, &GridModel::onRowsFetched);
-        connect(source, &QObject::destroyed, this, &GridModel::onDataSetChanged);
+        connect(source, &QObject::destroyed, this, [this] { rebuild(false); });
     }
     onDataSetChanged();
 }
@@ -103,7 +103,8 @@ void GridModel::resolveFields() {
     if (m_autoColumns && q) {
         std::vector<GridColumn> columns;
         for (db::Field* field : q->fields()) {
-            const int width = std::clamp(field->size() * 7, 64, 250);
+            // An unknown size (0) leaves the width to the view, which measures the first rows.
+            const int width = field->size() > 0 ? std::clamp(field->size() * 7, 64, 250) : 0;
             columns.push_back(
                 GridColumn::text(field->fieldName(), field->fieldName(), field->fieldName(), width));
         }
@@ -142,7 +143,7 @@ bool GridModel::passesFilters(int dataRow) const {
 
 // One pass over the candidate rows into the index vector, then an optional stable sort on
 // pre-read keys: no per-row work at all while nothing filters, sorts or restricts.
-void GridModel::rebuild() {
+void GridModel::rebuild(bool announce) {
     beginResetModel();
     resolveFields();
     m_rows.clear();
@@ -173,7 +174,10 @@ void GridModel::rebuild() {
         }
     }
     endResetModel();
-    emit rowsRebuilt();
+    // A data set or source that went away announces no rebuild: they go while their window is being
+    // destroyed, and the window's handlers must not run on a half-destroyed window.
+    if (announce && (!m_source || m_source->dataSet()))
+        emit rowsRebuilt();
 }
 
 int GridModel::dataRow(int viewRow) const {

@@ -117,7 +117,7 @@ private:
     void onRowsAboutToBeFetched(int count);
     void onRowsFetched();
     void resolveFields();
-    void rebuild();
+    void rebuild(bool announce = true);
     void buildKeyIndex() const;
 
     QPointer<db::DataSource> m_source;

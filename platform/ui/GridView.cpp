@@ -3,6 +3,7 @@
 #include "platform/app/Application.h"
 #include "platform/app/Localizer.h"
 #include "platform/db/FormatSettings.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Style.h"
 
 #include <QApplication>
@@ -339,11 +340,43 @@ void GridView::setColumns(std::vector<GridColumn> columns) {
 void GridView::applyColumns() {
     const auto& columns = m_model->columns();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        setColumnWidth(int(i), columns[i].width);
+        if (columns[i].width > 0)
+            setColumnWidth(int(i), std::max(columns[i].width, formatWidth(columns[i].fieldName)));
+        else
+            sizeColumnToContents(int(i));
         setColumnHidden(int(i), !columns[i].visible);
     }
     m_header->updateGeometry();
     m_header->viewport()->update();
+}
+
+// A date, or a date with its time, shows whole in this font: a width chosen for another font may
+// be too narrow for it.
+int GridView::formatWidth(const QString& fieldName) const {
+    db::Query* q = m_model->query();
+    const db::Field* field = q && q->active() ? q->findField(fieldName) : nullptr;
+    if (!field)
+        return 0;
+    const QDateTime widest(QDate(2000, 12, 28), QTime(20, 58, 58));
+    QString sample;
+    if (field->dataType() == db::FieldType::DateTime)
+        sample = db::FormatSettings::formatDateTime(widest);
+    else if (field->dataType() == db::FieldType::Date)
+        sample = db::FormatSettings::formatDate(widest.date());
+    else
+        return 0;
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    return fontMetrics().horizontalAdvance(sample) + margins;
+}
+
+// A column of unknown field size: as wide as its title and the values of its first rows, within bounds.
+void GridView::sizeColumnToContents(int column) {
+    constexpr int kSampledRows = 50, kNarrowest = 64, kWidest = 400;
+    const int rows = std::min(m_model->rowCount(), kSampledRows);
+    int width = horizontalHeader()->sectionSizeHint(column);
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, sizeHintForIndex(m_model->index(row, column)).width());
+    setColumnWidth(column, std::clamp(width, kNarrowest, kWidest));
 }
 
 void GridView::setColumnVisible(int column, bool visible) {

@@ -43,6 +43,8 @@ public:
     int columnIndex(const QString& nameOrField) const { return m_model->columnIndex(nameOrField); }
     /// Applies changed column definitions (width, visibility, captions) to the view.
     void applyColumns();
+    /// Sizes a column to its title and the values of its first rows (a field of unknown size).
+    void sizeColumnToContents(int column);
     void setColumnVisible(int column, bool visible);
     /// One column per field of the data set, at each open.
     void setAutoColumns(bool automatic) { m_model->setAutoColumns(automatic); }
@@ -96,6 +98,8 @@ protected:
     void updateGeometries() override;
 
 private:
+    /// The width a date or date-time field needs in the grid's font; 0 for other fields.
+    int formatWidth(const QString& fieldName) const;
     friend class GridDelegate;
     void onDataSourceCurrentChanged(int row);
     void onRowsRebuilt();

@@ -11,6 +11,13 @@
 
 namespace korva::ui {
 
+QList<QKeySequence> withKeypadEnter(const QKeySequence& key) {
+    if (key.count() != 1 || key[0].key() != Qt::Key_Return)
+        return {key};
+    // Qt matches the keypad's Enter, which carries the keypad modifier, against Key_Enter without it.
+    return {key, QKeySequence(QKeyCombination(key[0].keyboardModifiers(), Qt::Key_Enter))};
+}
+
 bool isMultiLineEditor(const QWidget* widget) {
     return qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
 }

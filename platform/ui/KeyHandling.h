@@ -5,6 +5,8 @@
 //
 // Only Enter and keypad Enter without Ctrl, Alt or Shift are looked at; every other key passes.
 // Shortcuts (Alt+Enter, a menu item on Enter) run before the filter sees the key.
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 
 #include <functional>
@@ -50,6 +52,9 @@ private:
     Rule m_rule;
     bool m_enabled = true;
 };
+
+/// The key and, for Enter with any modifiers, the keypad's Enter too: wherever Enter acts, both act.
+QList<QKeySequence> withKeypadEnter(const QKeySequence& key);
 
 /// True for multi-line text editors (QTextEdit, QPlainTextEdit and their subclasses).
 bool isMultiLineEditor(const QWidget* widget);

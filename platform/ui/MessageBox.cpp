@@ -14,13 +14,10 @@ namespace korva::ui {
 namespace {
 
 QHash<QByteArray, MessageCaptions>& registry() {
-    // The caption sets the framework's translation components store: the list form's in Portuguese,
-    // the detail form's with the English texts it was saved with.
+    // The framework's forms that store titles of their own; the detail form's once held English
+    // texts under Portuguese windows and now holds the Portuguese ones too.
     static QHash<QByteArray, MessageCaptions> captions{
-        {"TF_EntryGrid5",
-         {QStringLiteral("&Sim"), QStringLiteral("&Não"), QStringLiteral("Cancela"), QStringLiteral("OK"),
-          QStringLiteral("Confirmação"), QStringLiteral("Advertência"), QStringLiteral("Erro"),
-          QStringLiteral("Informação")}},
+        {"TF_EntryGrid5", MessageCaptions{}},
         {"TF_DetailGrid5", MessageCaptions{}},
     };
     return captions;
@@ -32,9 +29,17 @@ QByteArray withoutNamespace(const char* className) {
     return colon < 0 ? name : name.mid(colon + 2);
 }
 
+constexpr const char* kOwnContext = "korva::ui::MessageBox";
+
+// The window's own translation, else this unit's.
 QString translated(const QByteArray& context, const QString& text) {
-    return context.isEmpty() ? text
-                             : QCoreApplication::translate(context.constData(), text.toUtf8().constData());
+    const QByteArray source = text.toUtf8();
+    if (!context.isEmpty()) {
+        const QString own = QCoreApplication::translate(context.constData(), source.constData());
+        if (own != text)
+            return own;
+    }
+    return QCoreApplication::translate(kOwnContext, source.constData());
 }
 
 QMessageBox::Icon iconOf(MessageKind kind) {
@@ -84,10 +89,8 @@ QByteArray messageContext(const QWidget* parent) {
 
 MessageCaptions translatedCaptions(const QByteArray& context) {
     const MessageCaptions stored = registry().value(context);
-    return {translated(context, stored.yes),     translated(context, stored.no),
-            translated(context, stored.cancel),  translated(context, stored.ok),
-            translated(context, stored.confirm), translated(context, stored.warning),
-            translated(context, stored.error),   translated(context, stored.information)};
+    return {translated(context, stored.confirm), translated(context, stored.warning),
+            translated(context, stored.error), translated(context, stored.information)};
 }
 
 Answer showMessage(QWidget* parent, MessageKind kind, const QString& text, Buttons buttons) {
@@ -99,17 +102,15 @@ Answer showMessage(const QByteArray& context, QWidget* parent, MessageKind kind,
     const MessageCaptions captions = translatedCaptions(context);
     QMessageBox box(iconOf(kind), titleOf(kind, captions), text, QMessageBox::NoButton, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
-    auto add = [&box](QMessageBox::StandardButton which, const QString& caption) {
-        box.addButton(which)->setText(caption);
-    };
+    // Qt's standard buttons: their texts come from Qt's own translation of the session's language.
     if (buttons == Buttons::Ok) {
-        add(QMessageBox::Ok, captions.ok);
+        box.addButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     } else {
-        add(QMessageBox::Yes, captions.yes);
-        add(QMessageBox::No, captions.no);
+        box.addButton(QMessageBox::Yes);
+        box.addButton(QMessageBox::No);
         if (buttons == Buttons::YesNoCancel)
-            add(QMessageBox::Cancel, captions.cancel);
+            box.addButton(QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(buttons == Buttons::YesNoCancel ? QMessageBox::Cancel : QMessageBox::No);
     }

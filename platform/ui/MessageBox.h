@@ -1,7 +1,8 @@
 #pragma once
-// The four standard message boxes. Box titles and button captions belong to the calling window's
-// translation context: each window stores its own captions (in the source language, Portuguese)
-// and translations/korva_*.ts translate them in that context.
+// The four standard message boxes. Box titles belong to the calling window's translation context:
+// each window stores its own titles (in the source language, Portuguese) and translations/korva_*.ts
+// translate them in that context, or else in this unit's context. The buttons are Qt's standard ones,
+// in the session's language through Qt's own translations (see LanguageDispatcher).
 //
 //   if (ui::confirm(this, tr("Deseja excluir registro?")) != ui::Answer::Yes) return;
 //   ui::information(this, tr("Execução das integrações concluida."));
@@ -9,7 +10,7 @@
 //
 // The context is found from the parent: the class name of its window, then of that class's bases,
 // the first one for which captions were registered (a derived window uses its base's captions).
-// Windows without registered captions get the platform's standard captions.
+// Windows without registered titles get this unit's Portuguese titles.
 #include <QString>
 
 class QWidget;
@@ -20,16 +21,12 @@ enum class MessageKind { Warning, Information, Confirmation, Error };
 enum class Answer { Ok, Yes, No, Cancel };
 enum class Buttons { Ok, YesNo, YesNoCancel };
 
-/// Captions of the standard boxes as a window stores them, in the source language.
+/// Titles of the standard boxes as a window stores them, in the source language.
 struct MessageCaptions {
-    QString yes = QStringLiteral("&Yes");
-    QString no = QStringLiteral("&No");
-    QString cancel = QStringLiteral("Cancel");
-    QString ok = QStringLiteral("OK");
-    QString confirm = QStringLiteral("Confirm");
-    QString warning = QStringLiteral("Warning");
-    QString error = QStringLiteral("Error");
-    QString information = QStringLiteral("Information");
+    QString confirm = QStringLiteral("Confirmação");
+    QString warning = QStringLiteral("Advertência");
+    QString error = QStringLiteral("Erro");
+    QString information = QStringLiteral("Informação");
 };
 
 /// Registers the captions a translation context stores; replaces an earlier registration.

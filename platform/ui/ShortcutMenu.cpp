@@ -1,10 +1,12 @@
 #include "platform/ui/ShortcutMenu.h"
 
 #include "platform/app/Application.h"
+#include "platform/ui/KeyHandling.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHash>
+#include <QPointer>
 #include <QSet>
 
 namespace korva::ui {
@@ -26,12 +28,18 @@ ShortcutMenu::ShortcutMenu(QWidget* owner, const QString& objectName) : QMenu(ow
     owner->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(owner, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { popup(m_owner->mapToGlobal(pos)); });
-    // The connection lives with this code, not with the application: a library holding it may be
-    // unloaded before the application ends.
-    static QObject tracker;
-    static const QMetaObject::Connection tracking = QObject::connect(
-        qApp, &QApplication::focusChanged, &tracker, [](QWidget*, QWidget* now) { updateShadowing(now); });
-    Q_UNUSED(tracking);
+    trackFocus();
+}
+
+void ShortcutMenu::trackFocus() {
+    // The connection lives with the library's application object, not with the host's application: it
+    // goes when the library releases its objects, before its code may be unloaded.
+    static QPointer<QObject> tracker;
+    if (tracker)
+        return;
+    tracker = new QObject(app::Application::instance().owner());
+    QObject::connect(qApp, &QApplication::focusChanged, tracker,
+                     [](QWidget*, QWidget* now) { updateShadowing(now); });
 }
 
 ShortcutMenu::~ShortcutMenu() {
@@ -41,7 +49,7 @@ ShortcutMenu::~ShortcutMenu() {
 
 QAction* ShortcutMenu::bind(QAction* action, const QString& objectName, const QKeySequence& key) {
     action->setObjectName(objectName);
-    action->setShortcut(key);
+    action->setShortcuts(withKeypadEnter(key));
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     QMenu::addAction(action);
     m_owner->addAction(action);
@@ -96,7 +104,7 @@ ShortcutMenu* ShortcutMenu::menuFor(QWidget* focus, const QKeySequence& key) {
         if (!menu)
             continue;
         for (QAction* action : menu->actions())
-            if (action->isEnabled() && action->shortcut() == key)
+            if (action->isEnabled() && action->shortcuts().contains(key))
                 return menu;
     }
     return nullptr;
@@ -115,6 +123,7 @@ void ShortcutMenu::updateShadowing(QWidget* focus) {
         for (QAction* action : menu->actions()) {
             if (action->shortcut().isEmpty())
                 continue;
+            // The keypad's twin of a key goes with it: shadowed together.
             const bool shadowed = nearer.contains(action->shortcut());
             action->setShortcutContext(shadowed ? Qt::WidgetShortcut : Qt::WidgetWithChildrenShortcut);
             own.insert(action->shortcut());

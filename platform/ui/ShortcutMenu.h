@@ -10,7 +10,8 @@
 // owners carry the same key, the menu nearest to the focused control wins (a search field's
 // Enter searches, the window's Enter confirms elsewhere). A button item emits the button's
 // clicked() even when the button is disabled, as a menu item of the desktop platform clicks its
-// button; disable the QAction to switch the shortcut off.
+// button; disable the QAction to switch the shortcut off. An item on Enter also answers the keypad's
+// Enter.
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
@@ -49,6 +50,8 @@ public:
 private:
     QAction* bind(QAction* action, const QString& objectName, const QKeySequence& key);
     static void updateShadowing(QWidget* focus);
+    /// Follows the focus once per library start, for the shadowing of shortcuts.
+    static void trackFocus();
 
     QPointer<QWidget> m_owner;
 };

@@ -163,9 +163,12 @@ QIcon glyphIcon(Glyph glyph, int size) {
     QIcon icon;
     if (glyph == Glyph::None)
         return icon;
-    const QImage normal = glyphImage(glyph, size);
-    icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
-    icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
+    // Drawn again at twice the size: sharp at a scale factor of 2.
+    for (const int pixels : {size, 2 * size}) {
+        const QImage normal = glyphImage(glyph, pixels);
+        icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
+    }
     return icon;
 }
 

@@ -7,6 +7,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QStandardPaths>
 #include <QTest>
 #include <functional>
 #include <optional>
@@ -55,21 +56,6 @@ std::optional<QSslConfiguration> loopbackTls(const QString& folder) {
     return tls;
 }
 
-/// Trusts a certificate as an authority for the life of the object.
-class Trusting {
-public:
-    explicit Trusting(const QSslCertificate& certificate)
-        : original_(QSslConfiguration::defaultConfiguration()) {
-        QSslConfiguration trusting = original_;
-        trusting.addCaCertificate(certificate);
-        QSslConfiguration::setDefaultConfiguration(trusting);
-    }
-    ~Trusting() { QSslConfiguration::setDefaultConfiguration(original_); }
-
-private:
-    QSslConfiguration original_;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Operacao)
@@ -80,6 +66,7 @@ private slots:
     void exchanges_data();
     void exchanges();
     void scheduleBodyText();
+    void weighingsBodyText();
     void weighingsOfALotWhoseOrderIsNotIntegrated();
     void receptionBody();
     void scheduleWithoutPens();
@@ -220,6 +207,56 @@ void TestExchanges::scheduleBodyText() {
                    "}"}));
 }
 
+void TestExchanges::weighingsBodyText() {
+    CloudFixture fixture;
+    tTessivarApi api(fixture.database());
+    api.integrarPesagensAbate(tInsere, CloudFixture::Dia5, 100);
+    // The members' order is part of the text: cnpj, the lot, then its weighings. Null columns are left
+    // out; "/" is escaped.
+    QCOMPARE(fixture.server().requests().first().body,
+             crlf({"{",
+                   "  \"cnpj\":[",
+                   "    {",
+                   "      \"cnpj\":\"12345678000195\"",
+                   "    }",
+                   "  ],",
+                   "  \"lote_abate\":[",
+                   "    {",
+                   "      \"id_ordem_compra_integracao\":900,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"data_encerramento\":\"2024-03-05 12:00:00\",",
+                   "      \"usuario_encerramento\":\"BALANÇA\\/2\"",
+                   "    }",
+                   "  ],",
+                   "  \"carcaca_pesagem\":[",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1000,",
+                   "      \"carcaca1\":1,",
+                   "      \"carcaca2\":2,",
+                   "      \"peso1\":140.25,",
+                   "      \"peso2\":139.8,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
+                   "    },",
+                   "    {",
+                   "      \"id_carcaca_pesagem\":1001,",
+                   "      \"carcaca1\":3,",
+                   "      \"carcaca2\":4,",
+                   "      \"peso1\":150,",
+                   "      \"peso2\":151,",
+                   "      \"id_lote_abate\":100,",
+                   "      \"origem\":\"B\",",
+                   "      \"modificado\":\"N\",",
+                   "      \"tara\":0.5,",
+                   "      \"nome_terminal\":\"T1\"",
+                   "    }",
+                   "  ]",
+                   "}"}));
+}
+
 void TestExchanges::weighingsOfALotWhoseOrderIsNotIntegrated() {
     // The line settings come from the date, where order 10 is integrated; lot 101's own order is not.
     CloudFixture fixture;
@@ -291,8 +328,8 @@ void TestExchanges::answers_data() {
                               << R"({"result":2,"status":"?"})"
                               << "?"
                               << "?";
-    QTest::newRow("empty body") << 200 << QByteArray() << false << ""
-                                << "" << QString();
+    const QString semCorpo = erro + ": resposta sem corpo (HTTP 200 OK)";
+    QTest::newRow("empty body") << 200 << QByteArray() << false << semCorpo << semCorpo << semCorpo;
     QTest::newRow("blank body") << 200 << QByteArray(" \r\n") << false << " \r\n"
                                 << " \r\n"
                                 << " \r\n";
@@ -309,11 +346,12 @@ void TestExchanges::answers_data() {
     QTest::newRow("array") << 200 << QByteArray("[1]") << false << "[1]"
                            << "[1]"
                            << "[1]";
-    QTest::newRow("server error keeps its body")
-        << 500 << QByteArray(R"({"erro":"banco fora"})") << false << erro + R"({"erro":"banco fora"})"
-        << erro + R"({"erro":"banco fora"})" << erro + R"({"erro":"banco fora"})";
-    QTest::newRow("unauthorized") << 401 << QByteArray("negado") << false << erro + "negado"
-                                  << erro + "negado" << erro + "negado";
+    const QString banco = R"({"erro":"banco fora"} (HTTP 500 Internal Server Error))";
+    QTest::newRow("server error keeps its body") << 500 << QByteArray(R"({"erro":"banco fora"})") << false
+                                                 << erro + banco << erro + banco << erro + banco;
+    const QString negado = "negado (HTTP 401 Unauthorized)";
+    QTest::newRow("unauthorized") << 401 << QByteArray("negado") << false << erro + negado << erro + negado
+                                  << erro + negado;
     QTest::newRow("accented status") << 200 << QByteArray(R"({"result":0,"status":"não há lote"})") << false
                                      << R"({"result":0,"status":"não há lote"})"
                                      << "não há lote"
@@ -331,6 +369,7 @@ void TestExchanges::answers() {
     CloudFixture fixture;
     LoopbackServer::Answer answer;
     answer.status = status;
+    answer.reason = status == 500 ? "Internal Server Error" : status == 401 ? "Unauthorized" : "OK";
     answer.body = body;
     fixture.server().setAnswer(answer);
     tTessivarApi api(fixture.database());
@@ -358,8 +397,8 @@ void TestExchanges::answers() {
 void TestExchanges::transportFailures_data() {
     QTest::addColumn<bool>("listening");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("connection refused") << false << "refused";
-    QTest::newRow("read time-out") << true << "timed out";
+    QTest::newRow("connection refused") << false << ": conexão recusada por 127.0.0.1:";
+    QTest::newRow("read time-out") << true << ": tempo esgotado: 300 ms sem resposta do servidor";
 }
 
 void TestExchanges::transportFailures() {
@@ -553,12 +592,14 @@ void TestExchanges::portAbove32767() {
 }
 
 void TestExchanges::httpsGoesOverTls() {
-    if (!QSslSocket::supportsSsl())
-        QSKIP("no TLS backend");
+    // A missing tool fails the test by name: a skip would pass unnoticed.
+    QVERIFY2(QSslSocket::supportsSsl(),
+             "no TLS backend: Qt's OpenSSL plug-in needs the Debian package libssl3");
+    QVERIFY2(!QStandardPaths::findExecutable("openssl").isEmpty(),
+             "openssl is missing: install the Debian package openssl (scripts/setup does)");
     QTemporaryDir keys;
     const std::optional<QSslConfiguration> tls = loopbackTls(keys.path());
-    if (!tls)
-        QSKIP("openssl cannot make a certificate here");
+    QVERIFY2(tls, "openssl could not make a certificate for 127.0.0.1");
     CloudFixture fixture;
     LoopbackServer secure(&*tls);
     fixture.setUrl(QString("https://127.0.0.1:%1").arg(secure.port()));
@@ -575,8 +616,8 @@ void TestExchanges::httpsGoesOverTls() {
         QVERIFY(secure.requests().isEmpty());
     }
 
-    const Trusting trusting(tls->localCertificate());
     tTessivarApi api(fixture.database());
+    api.setCertificadosAutoridade(tls->localCertificate().toPem());
     QVERIFY(api.integrarEscalaAbate(tDelete, CloudFixture::Dia5).result);
     QCOMPARE(secure.requests().size(), 1);
     const korva::http::Request& request = secure.requests().first();

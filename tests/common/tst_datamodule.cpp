@@ -77,6 +77,21 @@ private slots:
         QCOMPARE(EmpresaAtual().toInt(), 5);
     }
 
+    void rolePasswordIsTakenAsTyped_data() {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("leading digit") << "9senha";
+        QTest::newRow("special characters") << "p@ss w0rd;--'x";
+        QTest::newRow("lower case") << "segredo";
+    }
+    void rolePasswordIsTakenAsTyped() {
+        QFETCH(QString, password);
+        korva::engine::setRolePassword(fx->sql(), "KORVA_USER", password);
+        useOwnConnection(password);
+        TDataModule_Library dm;
+        QCOMPARE(EmpresaAtual().toInt(), 1);
+        QVERIFY(dm.Database1->connected());
+    }
+
     void wrongRolePasswordStopsTheConnection() {
         useOwnConnection("WRONG");
         TDataModule_Library dm;

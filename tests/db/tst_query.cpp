@@ -71,12 +71,14 @@ QStringList idsOf(Query& q) {
     return ids;
 }
 
-/// LOTES with `count` rows, ID 1..count and NOME "Lote <ID>": more than open() reads at once.
+/// LOTES with `count` rows, ID 1..count and NOME "Lote <ID>": more than open() reads at once. The rows
+/// come from SQLite's recursive WITH, on the engine's own path: Oracle's SQL has no row generator.
 void fillLotes(DbFixture& fx, int count) {
     fx.exec("create table LOTES (ID NUMBER, NOME VARCHAR2(40))");
-    fx.exec(QStringLiteral("INSERT INTO LOTES WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
-                           "WHERE I < %1) SELECT I, 'Lote ' || I FROM N")
-                .arg(count));
+    korva::engine::sessionOf(fx.sql()).exec(
+        QStringLiteral("INSERT INTO LOTES WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
+                       "WHERE I < %1) SELECT I, 'Lote ' || I FROM N")
+            .arg(count));
 }
 
 std::unique_ptr<Query> lotes(bool cached = false) {

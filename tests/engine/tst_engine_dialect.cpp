@@ -43,6 +43,9 @@ private slots:
     void setRoleChecksThePassword();
     void unsupportedConstructsAreNamed_data();
     void unsupportedConstructsAreNamed();
+    void malformedTextIsRefused_data();
+    void malformedTextIsRefused();
+    void concatenationTakesAnyNumberOfOperands();
 };
 
 void TestEngineDialect::expressions_data() {
@@ -276,7 +279,7 @@ void TestEngineDialect::statementShapes() {
              QVariant("dois"));
     f.exec("DELETE KORVA_MAT.R WHERE ID = :id", {{"id", 2}});
     QCOMPARE(f.value("select count(*) from korva_mat.r"), QVariant(1LL));
-    f.exec("update korva_mat.r set nome = nome || '!' where id = 1;");
+    f.exec("update korva_mat.r set nome = nome || '!' where id = 1");
     QCOMPARE(f.value("select nome from korva_mat.r"), QVariant("um!"));
     // A search dialog's wrapped query: derived table, marker comments, quoted output names.
     const auto found =
@@ -298,6 +301,18 @@ void TestEngineDialect::setRoleChecksThePassword() {
     QCOMPARE(f.errorOf("SET ROLE KORVA_USER"),
              QString("ORA-01979: missing or invalid password for role 'KORVA_USER'"));
     QCOMPARE(f.errorOf("SET ROLE OUTRO IDENTIFIED BY x"), QString("ORA-01919: role 'OUTRO' does not exist"));
+    // Special characters or a leading digit need the quoted form, as on Oracle; the case is kept.
+    const QString special = "9p@ss w0rd;--'x";
+    korva::engine::setRolePassword(f.db(), "KORVA_USER", special);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"" + special + "\";"), QString());
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"9P@SS W0RD;--'X\""),
+             QString("ORA-01979: missing or invalid password for role 'KORVA_USER'"));
+    const QString invalid = "ORA-00988: missing or invalid password(s)";
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY 9pass"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY p@ss"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED BY \"\""), invalid);
+    QCOMPARE(f.errorOf("SET ROLE KORVA_USER IDENTIFIED"), invalid);
+    QCOMPARE(f.errorOf("SET ROLE"), QString("ORA-01937: missing or invalid role name"));
     const auto stored =
         f.session().select("SELECT PASSWORD_HASH FROM ENGINE_ROLES WHERE NAME = 'KORVA_USER'");
     QVERIFY(!stored.first().first().toString().contains("SEGREDO42"));
@@ -306,8 +321,8 @@ void TestEngineDialect::setRoleChecksThePassword() {
 void TestEngineDialect::unsupportedConstructsAreNamed_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("named");
-    QTest::newRow("ROWNUM") << "select 1 from dual where rownum = 1"
-                            << "ROWNUM";
+    QTest::newRow("ROWNUM in a disjunction") << "select 1 from dual where rownum = 1 or 1 = 1"
+                                             << "ROWNUM other than a top-N condition";
     QTest::newRow("MERGE") << "merge into korva.t using dual on (1 = 1) when matched then update set a = 1"
                            << "MERGE";
     QTest::newRow("interval in months") << "select sysdate + interval '1' month from dual"
@@ -322,6 +337,80 @@ void TestEngineDialect::unsupportedConstructsAreNamed() {
     EngineFixture f;
     const QString error = f.errorOf(sql);
     QVERIFY2(error.startsWith("ORA-03001: unimplemented feature: " + named), qPrintable(error));
+}
+
+void TestEngineDialect::malformedTextIsRefused_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("concatenation alone") << "|| 'a'"
+                                         << "ORA-00900";
+    QTest::newRow("operators alone") << "* - ||"
+                                     << "ORA-00900";
+    QTest::newRow("empty") << "   "
+                           << "ORA-00900";
+    QTest::newRow("semicolon only") << ";"
+                                    << "ORA-00900";
+    QTest::newRow("no left operand") << "select || 'a' from dual"
+                                     << "ORA-00936";
+    QTest::newRow("no right operand") << "select 'a' || from dual"
+                                      << "ORA-00936";
+    QTest::newRow("concatenation at the end") << "select 'a' ||"
+                                              << "ORA-00936";
+    QTest::newRow("two operators") << "select 'a' || || 'b' from dual"
+                                   << "ORA-00936";
+    QTest::newRow("star then operators") << "select * - || from dual"
+                                         << "ORA-00936";
+    QTest::newRow("product without operand") << "select 1 * from dual"
+                                             << "ORA-00936";
+    QTest::newRow("difference without operand") << "select 1 - from dual"
+                                                << "ORA-00936";
+    QTest::newRow("comparison without operand") << "select 1 from dual where 1 ="
+                                                << "ORA-00936";
+    QTest::newRow("double equals") << "select 1 from dual where 1 == 1"
+                                   << "ORA-00936";
+    QTest::newRow("open parenthesis") << "select (1 from dual"
+                                      << "ORA-00907";
+    QTest::newRow("parenthesis only") << "("
+                                      << "ORA-00907";
+    QTest::newRow("close parenthesis") << "select 1) from dual"
+                                       << "ORA-00933";
+    QTest::newRow("open string") << "select 'abc from dual"
+                                 << "ORA-01756";
+    QTest::newRow("open quoted name") << "select \"abc from dual"
+                                      << "ORA-01740";
+    QTest::newRow("open comment") << "select 1 /* from dual"
+                                  << "ORA-01742";
+    QTest::newRow("CASE without END") << "select case when 1 = 1 then 'a' from dual"
+                                      << "ORA-00905";
+    QTest::newRow("deep parentheses")
+        << "select " + QString(5000, u'(') + "1" + QString(5000, u')') + " from dual"
+        << "ORA-03001";
+    QTest::newRow("deep CASE") << "select " + QString("case when 1 = 1 then ").repeated(5000) + "1" +
+                                      QString(" end").repeated(5000) + " from dual"
+                               << "ORA-03001";
+    QTest::newRow("deep concatenation in parentheses")
+        << "select " + QString("('a' || ").repeated(3000) + "'b'" + QString(")").repeated(3000) + " from dual"
+        << "ORA-03001";
+}
+
+void TestEngineDialect::malformedTextIsRefused() {
+    QFETCH(QString, sql);
+    QFETCH(QString, code);
+    EngineFixture f;
+    const QString error = f.errorOf(sql);
+    QVERIFY2(error.startsWith(code + ":"), qPrintable(error));
+}
+
+void TestEngineDialect::concatenationTakesAnyNumberOfOperands() {
+    EngineFixture f;
+    for (int operands : {2, 100, 101, 199, 200, 1000}) {
+        QStringList parts(operands, "'a'");
+        parts[operands / 2] = "NULL";
+        QCOMPARE(f.value("select " + parts.join(" || ") + " from dual").toString(),
+                 QString(operands - 1, u'a'));
+    }
+    QCOMPARE(f.value("select 'x' || DATE '2024-03-15' || 1 from dual"),
+             f.value("select 'x' || TO_CHAR(DATE '2024-03-15') || '1' from dual"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineDialect)

@@ -134,8 +134,8 @@ void TestEngineDriver::columnNames_data() {
     QTest::newRow("plain column") << "select dummy from dual" << QStringList{"DUMMY"};
     QTest::newRow("qualified column") << "select d.dummy from dual d" << QStringList{"DUMMY"};
     QTest::newRow("expression named after its text")
-        << "select count( * ), sysdate, nvl(dummy, 'x') from dual"
-        << QStringList{"COUNT(*)", "SYSDATE", "NVL(DUMMY,'x')"};
+        << "select count( * ), sysdate, nvl(max(dummy), 'x') from dual"
+        << QStringList{"COUNT(*)", "SYSDATE", "NVL(MAX(DUMMY),'x')"};
     QTest::newRow("star over a derived table")
         << "SELECT * FROM (select trunc(sysdate) hoje, user usuario from dual) /* Clausula WHERE */"
         << QStringList{"HOJE", "USUARIO"};
@@ -295,7 +295,7 @@ void TestEngineDriver::errors_data() {
     QTest::newRow("missing required value") << "insert into korva.e (id, nome) values (2, null)"
                                             << "ORA-01400: cannot insert NULL into (E.NOME)";
     QTest::newRow("syntax error") << "select from where"
-                                  << "ORA-00933: SQL command not properly ended";
+                                  << "ORA-00936: missing expression";
     QTest::newRow("unknown column") << "select nada from korva.e"
                                     << "ORA-00904: \"NADA\": invalid identifier";
     QTest::newRow("unknown function") << "select sem_funcao(1) from dual"
@@ -304,7 +304,7 @@ void TestEngineDriver::errors_data() {
                                               << "ORA-00904: \"KORVA.PKG_NADA.F\": invalid identifier";
     QTest::newRow("quoted name that matches nothing") << "select \"Nada\" from dual"
                                                       << "ORA-00904: \"Nada\": invalid identifier";
-    QTest::newRow("outer join operator") << "select * from dual a, dual b where a.dummy = b.dummy(+)"
+    QTest::newRow("outer join operator") << "select * from dual a, dual b where a.dummy = dummy(+)"
                                          << "ORA-03001: unimplemented feature: the outer join operator (+)";
     QTest::newRow("CONNECT BY") << "select 1 from dual connect by level < 3"
                                 << "ORA-03001: unimplemented feature: CONNECT BY";
@@ -315,9 +315,9 @@ void TestEngineDriver::errors_data() {
     QTest::newRow("invalid number") << "select to_number('abc') from dual"
                                     << "ORA-01722: invalid number";
     QTest::newRow("bad date") << "select to_date('31/02/2024', 'DD/MM/YYYY') from dual"
-                              << "ORA-01847: day of month must be between 1 and last day of month";
+                              << "ORA-01839: date not valid for month specified";
     QTest::newRow("two statements") << "select 1 from dual; select 2 from dual"
-                                    << "ORA-00933";
+                                    << "ORA-00911";
     QTest::newRow("empty text") << "   "
                                 << "ORA-00900";
 }

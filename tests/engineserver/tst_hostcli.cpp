@@ -14,6 +14,7 @@ private slots:
     void initDbRefusesAnExistingDatabase();
     void sqlOutput_data();
     void sqlOutput();
+    void todayIsTheServersDay();
     void sqlErrorGoesToStderr_data();
     void sqlErrorGoesToStderr();
     void runJobs();
@@ -74,14 +75,11 @@ void TestHostCli::initDbRefusesAnExistingDatabase() {
 void TestHostCli::sqlOutput_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
-    const QString today = QDate::currentDate().toString("dd/MM/yyyy");
     QTest::newRow("header and tab-separated row")
         << QStringList{"select 1 A, 'x y' B, 2.5 C, TO_DATE('05/03/2024 14:30:07', 'DD/MM/YYYY HH24:MI:SS') "
                        "D, "
                        "NULL E from dual"}
         << "A\tB\tC\tD\tE\n1\tx y\t2.5\t05/03/2024 14:30:07\t\n";
-    QTest::newRow("today's date") << QStringList{"select TRUNC(SYSDATE) HOJE from dual"}
-                                  << "HOJE\n" + today + " 00:00:00\n";
     QTest::newRow("line breaks stay on the row")
         << QStringList{"select 'a' || CHR(10) || 'b' T from dual"} << "T\na\\nb\n";
     QTest::newRow("the user is USER")
@@ -104,6 +102,17 @@ void TestHostCli::sqlOutput() {
     const Result result = host(QStringList{"sql", "--db", m_db} + arguments);
     QVERIFY2(result.code == 0, qPrintable(result.err));
     QCOMPARE(result.out, output);
+}
+
+// A date comes out at midnight: compared with the server's own day read in the same statement, not
+// with the workstation's clock read before the command ran.
+void TestHostCli::todayIsTheServersDay() {
+    const Result result =
+        host({"sql", "--db", m_db, "select TRUNC(SYSDATE) HOJE, TO_CHAR(SYSDATE, 'DD/MM/YYYY') D from dual"});
+    QVERIFY2(result.code == 0, qPrintable(result.err));
+    const QStringList row = result.out.section('\n', 1, 1).split('\t');
+    QCOMPARE(row.size(), 2);
+    QCOMPARE(row[0], row[1] + " 00:00:00");
 }
 
 void TestHostCli::sqlErrorGoesToStderr_data() {

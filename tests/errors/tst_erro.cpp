@@ -39,6 +39,7 @@ private slots:
     void init();
     void cleanup();
 
+    void erroComumMostraTextoDoBanco_data();
     void erroComumMostraTextoDoBanco();
     void copiaInformacoesTecnicas();
     void contabil_data();
@@ -57,6 +58,8 @@ private:
     }
 
     std::unique_ptr<BaseTeste> m_base;
+    Qt::Key m_teclaFecha = Qt::Key_Return; ///< the key that closes the error window (Fechar1)
+    Qt::KeyboardModifiers m_modificadoresFecha;
     korva::framework::FormPtr<TF_Erro> m_erro;
 };
 
@@ -81,7 +84,11 @@ std::optional<Exibicao> TstErro::traduz(const QString& mensagem, const std::func
                 visto->texto = erro->Memo1->toPlainText();
                 if (naTela)
                     naTela();
-                pressiona(erro->Memo1, Qt::Key_Return);
+                erro->activateWindow();
+                if (!QTest::qWaitForWindowActive(erro))
+                    qWarning("the error window did not become active");
+                erro->Memo1->setFocus();
+                QTest::keyClick(erro->Memo1, m_teclaFecha, m_modificadoresFecha);
             } else if (auto* lista = qobject_cast<TF_ProcessarContabilizacaoInconsistencia*>(janela)) {
                 visto->linhas = lista->cxGrid1DBTableView1->model()->rowCount();
                 pressiona(lista->cxGrid1DBTableView1, Qt::Key_Escape);
@@ -93,7 +100,19 @@ std::optional<Exibicao> TstErro::traduz(const QString& mensagem, const std::func
     return visto;
 }
 
+void TstErro::erroComumMostraTextoDoBanco_data() {
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("Enter do teclado numérico") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+// Shown with the database's text, and closed by Enter (Fechar1) from either keyboard.
 void TstErro::erroComumMostraTextoDoBanco() {
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    m_teclaFecha = Qt::Key(tecla);
+    m_modificadoresFecha = Qt::KeyboardModifiers(modificadores);
     const std::optional<Exibicao> visto = traduz("ORA-20555: falha na gravação\nORA-06512: at line 1");
     QVERIFY(visto.has_value());
     QCOMPARE(visto->classe, QString("TF_Erro"));

@@ -8,6 +8,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/GridView.h"
+#include "tests/support/PrintedText.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -61,14 +62,15 @@ void TstInconsistencia::init() {
                  "Exemplo Ltda')");
     m_base->exec("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;");
     const QList<QVariantList> linhas = {
-        {3, "2024-03-02", 4501, "NFP", "4501", descricaoLonga()},
-        {3, "2024-03-01", 4500, "NFS", "4500", "Centro de custo inexistente."},
-        {3, "2024-03-01", 4499, "CTE", "4499", "Conta de frete não parametrizada."},
+        {3, "2024-03-02 10:45:30", 4501, "NFP", "4501", descricaoLonga()},
+        {3, "2024-03-01 00:00:00", 4500, "NFS", "4500", "Centro de custo inexistente."},
+        {3, "2024-03-01 00:00:00", 4499, "CTE", "4499", "Conta de frete não parametrizada."},
     };
     for (const QVariantList& l : linhas)
         m_base->exec(
             "insert into KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, "
-            "DOCUMENTO, DESCRICAO_ERRO) values (:e, TO_DATE(:d, 'YYYY-MM-DD'), :c, :es, :doc, :desc)",
+            "DOCUMENTO, DESCRICAO_ERRO) values (:e, TO_DATE(:d, 'YYYY-MM-DD HH24:MI:SS'), :c, :es, :doc, "
+            ":desc)",
             {{"e", l[0]}, {"d", l[1]}, {"c", l[2]}, {"es", l[3]}, {"doc", l[4]}, {"desc", l[5]}});
 }
 
@@ -118,6 +120,9 @@ void TstInconsistencia::empresa() {
 void TstInconsistencia::relatorioEmPdf() {
     auto janela = abre();
     korva::report::Report& relatorio = janela->Relatorio();
+    // The printing date is the report's clock, held still so the test passes at midnight too.
+    const QDateTime impressao(QDate(2025, 12, 31), QTime(23, 59, 59));
+    relatorio.clock = [impressao] { return impressao; };
     QCOMPARE(relatorio.page.paperSizeMm(), QSizeF(210, 297));
     QCOMPARE(relatorio.page.marginsMm, QMarginsF(6.35, 6.35, 6.35, 19.05));
     const korva::report::Layout layout = korva::report::layOut(relatorio);
@@ -147,9 +152,16 @@ void TstInconsistencia::relatorioEmPdf() {
     QVERIFY(simples.contains("FIMDADESCRICAO"));
     QVERIFY(simples.contains("01/03/2024"));
     QVERIFY(simples.contains("Korva - Sistemas Corporativos - RB"));
-    const QString hoje = korva::db::FormatSettings::formatDate(QDate::currentDate());
-    QVERIFY(simples.contains(QRegularExpression("Emissão: ?" + QRegularExpression::escape(hoje))));
+    QVERIFY2(simples.contains(QRegularExpression("Emissão: ?31/12/2025")), qPrintable(texto));
     QVERIFY(simples.contains("Pag.: 1"));
+    // Every text, the date with its time among them, printed whole inside its place.
+    QString erro;
+    const auto palavras = korva::test::pdfWords(arquivo, erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    const QStringList cortados =
+        korva::test::textsNotPrintedWhole(layout, palavras, [](const auto&) { return true; });
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
+    QVERIFY(simples.contains("02/03/2024 10:45:30"));
 }
 
 // Grid captions and report texts follow the language.

@@ -5,6 +5,7 @@
 
 #include "platform/app/Application.h"
 #include "platform/app/Error.h"
+#include "platform/app/LanguageDispatcher.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QtTest>
@@ -43,6 +44,7 @@ private:
     }
     void digita(QLineEdit* edit, const QString& texto);
 
+    korva::app::LanguageDispatcher m_idioma; // Portuguese, with Qt's standard buttons in Portuguese
     std::unique_ptr<FrameworkFixture> m_db;
     std::unique_ptr<korva::db::Query> m_lista;
     std::unique_ptr<korva::db::UpdateSql> m_update;
@@ -159,7 +161,8 @@ void TstFrameworkDetalhe::exclusaoRespondidaNaoNadaMuda() {
     m_detalhe->ExcluiRegistro(m_lista.get(), true);
     QCOMPARE(respostas.count(), 1);
     QCOMPARE(respostas.box(0).text, QStringLiteral("Deseja excluir registro?"));
-    QCOMPARE(respostas.box(0).buttons, (QStringList{"&Yes", "&No"}));
+    QCOMPARE(respostas.box(0).title, QStringLiteral("Confirmação"));
+    QCOMPARE(respostas.box(0).buttons, (QStringList{"&Sim", "&Não"}));
     QCOMPARE(m_lista->recordCount(), 3);
     m_detalhe->ExcluiRegistro(m_lista.get(), false, korva::ui::Answer::No);
     QCOMPARE(m_db->value("SELECT COUNT(*) FROM KORVA.ITEM").toInt(), 3);
@@ -206,7 +209,8 @@ void TstFrameworkDetalhe::fecharComAlteracao() {
                 QTest::keyClick(m_detalhe->DBE_Nome, Qt::Key_Escape);
                 QTRY_COMPARE(respostas.count(), 1);
                 QCOMPARE(respostas.box(0).text, QStringLiteral("Dados alterados. Deseja gravar o registro?"));
-                QCOMPARE(respostas.box(0).buttons, (QStringList{"&Yes", "&No", "Cancel"}));
+                QCOMPARE(respostas.box(0).title, QStringLiteral("Confirmação"));
+                QCOMPARE(respostas.box(0).buttons, (QStringList{"&Sim", "&Não", "Cancelar"}));
                 QCOMPARE(m_detalhe->isVisible(), !fechou);
                 if (fechou)
                     return;

@@ -265,7 +265,10 @@ void TstFrameworkLista::botoesSeguemAsLinhas() {
     QVERIFY(QTest::qWaitForWindowActive(lista.get()));
     QTest::keyClick(lista.get(), Qt::Key_Insert);
     QTest::keyClick(lista.get(), Qt::Key_Delete, Qt::ControlModifier);
-    QCOMPARE(lista->acoes, (QStringList{"novo", "exclui"}));
+    // Alt+Enter opens the record, from the main keyboard and from the keypad.
+    QTest::keyClick(lista.get(), Qt::Key_Return, Qt::AltModifier);
+    QTest::keyClick(lista.get(), Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    QCOMPARE(lista->acoes, (QStringList{"novo", "exclui", "altera", "altera"}));
 }
 
 void TstFrameworkLista::cliqueTituloReescreveAOrdem() {
@@ -393,12 +396,12 @@ void TstFrameworkLista::idiomas() {
     QTRY_COMPARE(lista->B_Novo->text(), QStringLiteral("&New"));
     QCOMPARE(lista->B_Localiza->text(), QStringLiteral("&Find"));
     QCOMPARE(lista->Sair1->text(), QStringLiteral("E&xit"));
-    QCOMPARE(TF_EntryGrid5::tr("Listagem ", "IDS_0"), QStringLiteral("Report"));
+    QCOMPARE(TF_EntryGrid5::tr("Listagem ", "IDS_0"), QStringLiteral("Report "));
     QCOMPARE(TF_DetailGrid5::tr("Dados alterados. Deseja gravar o registro?", "IDS_1"),
              QStringLiteral("Do you save record?"));
     idioma.setActiveLanguage(2);
     QTRY_COMPARE(lista->B_Altera->text(), QStringLiteral("&Edita"));
-    QCOMPARE(TF_EntryGrid5::tr("Listagem ", "IDS_0"), QStringLiteral("Listado"));
+    QCOMPARE(TF_EntryGrid5::tr("Listagem ", "IDS_0"), QStringLiteral("Listado "));
     idioma.setActiveLanguage(1);
     QTRY_COMPARE(lista->B_Exclui->text(), QStringLiteral("&Exclui"));
     QCOMPARE(TF_EntryGrid5::tr("Listagem ", "IDS_0"), QStringLiteral("Listagem "));

@@ -8,6 +8,7 @@
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
 #include "platform/ui/DBGrid.h"
+#include "tests/support/PrintedText.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -73,6 +74,7 @@ QByteArray png(Qt::GlobalColor cor) {
 } // namespace
 
 Q_DECLARE_METATYPE(Grade)
+Q_DECLARE_METATYPE(Orientation)
 
 class TstFrameworkListagem : public QObject {
     Q_OBJECT
@@ -81,6 +83,8 @@ private slots:
     void paginaPadrao();
     void colunasCabem();
     void paisagemEColunasQueNaoCabem();
+    void nenhumValorCortado_data();
+    void nenhumValorCortado();
     void alinhamento_data();
     void alinhamento();
     void colunasOcultas_data();
@@ -146,17 +150,22 @@ void TstFrameworkListagem::colunasCabem() {
 }
 
 void TstFrameworkListagem::paisagemEColunasQueNaoCabem() {
-    // 1 + 400 + 10 + 400 passes 718: landscape. The third (1100) does not fit even there; the narrow
-    // fourth still does and follows the second.
-    auto g = grade(Grade::Tabela, m_fonte.get(),
-                   {{"ID", 400, true}, {"NOME", 400, true}, {"DATA", 1100, true}, {"VALOR", 100, true}});
+    // 1 + 300 + 600 + 200 + 100 + 3 * 10 = 1231 passes even the landscape width (1047): the text
+    // column gives up the 184 pixels; the number and the date keep their widths. No column is left out.
+    auto g = grade(Grade::DBGrid, m_fonte.get(),
+                   {{"ID", 300, true}, {"NOME", 600, true}, {"DATA", 200, true}, {"VALOR", 100, true}});
     TF_Listagem5 listagem;
-    listagem.CriaRelatorio(g.get());
+    cria(listagem, Grade::DBGrid, g.get());
     QCOMPARE(listagem.page.orientation, Orientation::Landscape);
     QVERIFY(listagem.bandWidth() > 1040);
-    QCOMPARE(camposImpressos(listagem), (QStringList{"ID", "NOME", "VALOR"}));
-    QCOMPARE(listagem.DetailBand1->items()[2]->geometry.left(), 821.0);
-    QCOMPARE(int(listagem.ColumnHeaderBand1->items().size()), 3);
+    QCOMPARE(camposImpressos(listagem), (QStringList{"ID", "NOME", "DATA", "VALOR"}));
+    const auto& textos = listagem.DetailBand1->items();
+    QVERIFY(textos.back()->geometry.right() <= listagem.bandWidth() + 1e-6);
+    QCOMPARE(textos[0]->geometry.width(), 300.0);
+    QCOMPARE(textos[2]->geometry.width(), 200.0);
+    QCOMPARE(textos[3]->geometry.width(), 100.0);
+    QCOMPARE(qRound(textos[1]->geometry.width()), qRound(600 - (1231 - listagem.bandWidth())));
+    QCOMPARE(int(listagem.ColumnHeaderBand1->items().size()), 4);
     QCOMPARE(listagem.QRLabel5->geometry.left(), 393.0 + 328);
     QCOMPARE(listagem.QRSysData1->geometry.left(), 451.0 + 328);
     QCOMPARE(listagem.QRLabel6->geometry.left(), 624.0 + 328);
@@ -166,6 +175,79 @@ void TstFrameworkListagem::paisagemEColunasQueNaoCabem() {
     QVERIFY(layout.page.paperSizePixels().width() > layout.page.paperSizePixels().height());
     QCOMPARE(layout.pages.front().find(listagem.DetailBand1->items()[1]->name)->text,
              QStringLiteral("Item 1"));
+}
+
+void TstFrameworkListagem::nenhumValorCortado_data() {
+    QTest::addColumn<Grade>("tipo");
+    QTest::addColumn<int>("larguraTexto");
+    QTest::addColumn<Orientation>("orientacao");
+    // Screen widths far too narrow for the report's font; then a text column too wide for any page.
+    QTest::newRow("grade estreita") << Grade::DBGrid << 60 << Orientation::Portrait;
+    QTest::newRow("visão estreita") << Grade::Tabela << 60 << Orientation::Portrait;
+    QTest::newRow("texto mais largo que a página") << Grade::Tabela << 1400 << Orientation::Landscape;
+}
+
+// Long texts, dates with times, wide numbers, a word without blanks and titles wider than their
+// columns: rendered to PDF and read back, every value and title printed whole inside its column.
+void TstFrameworkListagem::nenhumValorCortado() {
+    QFETCH(Grade, tipo);
+    QFETCH(int, larguraTexto);
+    m_db->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS KORVA.NOTA (ID NUMBER, TEXTO VARCHAR2(400), "
+                              "QUANDO DATE, VALOR NUMBER, PALAVRA VARCHAR2(100))"));
+    m_db->exec(QStringLiteral("DELETE FROM KORVA.NOTA"));
+    const QString longo = QStringLiteral("Observação do lote de abate que passa da largura da coluna e segue "
+                                         "por outras linhas até o fim do texto FIMDOTEXTO");
+    const QList<QVariantList> linhas{
+        {1, longo, QDateTime(QDate(2025, 12, 10), QTime(10, 45, 30)), 1234567890123.25,
+         QStringLiteral("TESSIVAPALAVRASEMESPACOSQUEPASSADACOLUNA")},
+        {22, QStringLiteral("Curto"), QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59)), -98765432.5,
+         QStringLiteral("x")},
+    };
+    for (const QVariantList& l : linhas)
+        m_db->exec(QStringLiteral("INSERT INTO KORVA.NOTA VALUES (?, ?, ?, ?, ?)"),
+                   {l[0], l[1], korva::engine::toDays(l[2].toDateTime()), l[3], l[4]});
+    korva::db::Query notas(QStringLiteral("Data_Base"));
+    notas.setSql(QStringLiteral("SELECT ID, TEXTO, QUANDO, VALOR, PALAVRA FROM KORVA.NOTA ORDER BY ID"));
+    notas.open();
+    korva::db::DataSource fonte(&notas);
+    auto g = grade(tipo, &fonte,
+                   {{"ID", 10, true},
+                    {"TEXTO", larguraTexto, true},
+                    {"QUANDO", 40, true},
+                    {"VALOR", 30, true},
+                    {"PALAVRA", 50, true}});
+    g->column(2).caption = QStringLiteral("Última Execução");
+    g->column(3).caption = QStringLiteral("Intervalo de Tempo");
+    g->applyColumns();
+    TF_Listagem5 listagem;
+    cria(listagem, tipo, g.get());
+    QTEST(listagem.page.orientation, "orientacao");
+    QCOMPARE(int(listagem.DetailBand1->items().size()), 5);
+    listagem.QRLabel1->caption = QStringLiteral("Listagem Relação");
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("notas.pdf"));
+    QVERIFY(korva::report::savePdf(listagem, pdf));
+    QString erro;
+    const std::vector<korva::test::PdfWord> palavras = korva::test::pdfWords(pdf, erro);
+    QVERIFY2(erro.isEmpty(), qPrintable(erro));
+    const korva::report::Layout layout = korva::report::layOut(listagem);
+    int valores = 0;
+    const QStringList cortados =
+        korva::test::textsNotPrintedWhole(layout, palavras, [&](const korva::report::PlacedItem& p) {
+            const bool coluna = p.item->name.contains(QStringLiteral("_Coluna")) ||
+                                p.item->name == QStringLiteral("QRLabel1");
+            valores += coluna;
+            return coluna;
+        });
+    QVERIFY2(cortados.isEmpty(), qPrintable(cortados.join(u'\n')));
+    QCOMPARE(valores, 1 + 5 + 2 * 5);
+    // Dates and numbers keep to one line; the title's descenders fit in its label.
+    for (const auto& p : layout.pages.front().items)
+        if (p.item->field == QStringLiteral("QUANDO") || p.item->field == QStringLiteral("VALOR"))
+            QCOMPARE(p.lines.size(), 1);
+    const auto* titulo = layout.pages.front().find(QStringLiteral("QRLabel1"));
+    QVERIFY(titulo->rect.height() >= korva::report::lineHeight(*listagem.QRLabel1->font));
 }
 
 void TstFrameworkListagem::alinhamento_data() {

@@ -23,7 +23,7 @@ using korva::host::PluginLibrary;
 
 namespace {
 
-const char* const UnloadWithoutLibExit = "--descarrega-sem-libexit";
+const char* const Scenario = "--cenario";
 
 struct Linha {
     QString nome; ///< without the "*BDE*" prefix unless the case needs it otherwise
@@ -79,15 +79,38 @@ private:
     QTimer m_poll;
 };
 
-/// Loads the library and unloads it without LibExit (run in a child process). The library's objects
-/// were left behind with their code gone, so the process ends without tearing anything down.
-int descarregaSemLibExit() {
+/// Runs one lifecycle scenario as a host would, in a child process: the steps given, in order, on the
+/// library loaded with QLibrary, then a normal return from main (the host's QApplication goes, then
+/// static destruction runs). A failing export prints its message and the scenario goes on.
+int cenario(const QString& pasta, const QStringList& passos) {
+    korva::engine::Connection conexao(pasta, "ADMIN");
+    QSqlDatabase fechada = QSqlDatabase::addDatabase("QSQLITE", "fechada");
     QLibrary library(PluginLibrary::defaultPath());
     if (!library.load())
         return 2;
-    const int code = library.unload() ? 0 : 3;
-    std::fflush(stderr);
-    std::_Exit(code);
+    auto dbSync = reinterpret_cast<DBSyncProc>(library.resolve("DBSync"));
+    auto console = reinterpret_cast<ExConsoleIntegracaoProc>(library.resolve("Ex_F_ConsoleIntegracao"));
+    auto libExit = reinterpret_cast<LibExitProc>(library.resolve("LibExit"));
+    FechaModal fechaModais;
+    for (const QString& passo : passos) {
+        try {
+            if (passo == "dbsync")
+                dbSync(nullptr, &conexao.db(), nullptr);
+            else if (passo == "dbsync-fechada")
+                dbSync(nullptr, &fechada, nullptr);
+            else if (passo == "modal" || passo == "nao-modal")
+                console(nullptr, passo == "modal");
+            else if (passo == "libexit")
+                libExit();
+            else if (passo == "descarrega" && !library.unload())
+                return 3;
+        } catch (const std::exception& erro) {
+            std::printf("erro [%s]\n", erro.what());
+        }
+        QCoreApplication::processEvents();
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 } // namespace
@@ -108,7 +131,8 @@ private slots:
     void duasChamadasModais();
     void duasChamadasNaoModais();
     void fecharNaoModalNaoEncerraOHost();
-    void descarregarSemLibExitAvisa();
+    void cicloDeVida_data();
+    void cicloDeVida();
 
 private:
     QSqlDatabase& db() { return m_connection->db(); }
@@ -340,19 +364,57 @@ void TstHost::fecharNaoModalNaoEncerraOHost() {
     QVERIFY(continuou);
 }
 
-void TstHost::descarregarSemLibExitAvisa() {
+void TstHost::cicloDeVida_data() {
+    QTest::addColumn<QStringList>("passos");
+    QTest::addColumn<bool>("avisa");       ///< "Need call dxFinalize…" on stderr
+    QTest::addColumn<QString>("mensagem"); ///< an export's error printed, empty when none
+    const QString fechada = "não está aberta";
+    const QString liberada = "liberada por LibExit";
+    QTest::newRow("ordem normal") << QStringList{"dbsync", "nao-modal", "libexit", "descarrega"} << false
+                                  << QString();
+    QTest::newRow("LibExit e sai sem descarregar")
+        << QStringList{"dbsync", "nao-modal", "libexit"} << false << QString();
+    QTest::newRow("descarrega sem LibExit")
+        << QStringList{"dbsync", "nao-modal", "descarrega"} << true << QString();
+    QTest::newRow("sai sem LibExit") << QStringList{"dbsync", "nao-modal"} << true << QString();
+    QTest::newRow("DBSync duas vezes")
+        << QStringList{"dbsync", "dbsync", "libexit", "descarrega"} << false << QString();
+    QTest::newRow("não modal duas vezes")
+        << QStringList{"dbsync", "nao-modal", "nao-modal", "libexit", "descarrega"} << false << QString();
+    QTest::newRow("modal duas vezes")
+        << QStringList{"dbsync", "modal", "modal", "libexit", "descarrega"} << false << QString();
+    QTest::newRow("LibExit e DBSync")
+        << QStringList{"dbsync", "nao-modal", "libexit", "dbsync", "nao-modal", "libexit", "descarrega"}
+        << false << QString();
+    QTest::newRow("console depois de LibExit")
+        << QStringList{"dbsync", "libexit", "nao-modal", "descarrega"} << false << liberada;
+    QTest::newRow("só carrega e descarrega") << QStringList{"descarrega"} << true << QString();
+    QTest::newRow("DBSync com a conexão fechada")
+        << QStringList{"dbsync-fechada", "libexit", "descarrega"} << false << fechada;
+}
+
+void TstHost::cicloDeVida() {
+    QFETCH(QStringList, passos);
+    QFETCH(bool, avisa);
+    QFETCH(QString, mensagem);
     QProcess filho;
-    filho.start(QCoreApplication::applicationFilePath(), {UnloadWithoutLibExit});
+    filho.start(QCoreApplication::applicationFilePath(), QStringList{Scenario, m_pasta} + passos);
     QVERIFY(filho.waitForFinished(60000));
-    QCOMPARE(filho.exitCode(), 0);
-    QVERIFY2(filho.readAllStandardError().contains("Need call dxFinalize before free library!\n"),
-             "no warning on stderr");
+    const QString saida = QString::fromUtf8(filho.readAllStandardOutput());
+    const QByteArray erros = filho.readAllStandardError();
+    QVERIFY2(filho.exitStatus() == QProcess::NormalExit && filho.exitCode() == 0,
+             qPrintable(QString("exit %1, stderr: %2").arg(filho.exitCode()).arg(QString::fromUtf8(erros))));
+    QCOMPARE(erros.contains("Need call dxFinalize before free library!\n"), avisa);
+    if (mensagem.isEmpty())
+        QVERIFY2(!saida.contains("erro ["), qPrintable(saida));
+    else
+        QVERIFY2(saida.contains(mensagem), qPrintable(saida));
 }
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc > 1 && qstrcmp(argv[1], UnloadWithoutLibExit) == 0)
-        return descarregaSemLibExit();
+    if (argc > 2 && qstrcmp(argv[1], Scenario) == 0)
+        return cenario(QString::fromLocal8Bit(argv[2]), app.arguments().mid(3));
     TstHost test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace korva::test {
@@ -20,6 +21,9 @@ public:
         QByteArray body = R"({"result":1,"status":"ok"})";
         QList<std::pair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
         bool silent = false; ///< read the request and never answer
+        QByteArray raw;      ///< bytes sent instead of a well-formed answer
+        bool close = false;  ///< close the connection once the answer is out
+        int trickle = 0;     ///< milliseconds between single bytes of the body; 0: all at once
     };
 
     /// Plain HTTP, or HTTPS with this configuration (certificate and key).
@@ -51,12 +55,31 @@ private:
                 while (auto request = parser->take()) {
                     requests_.append(*request);
                     if (!answer_.silent)
-                        socket->write(http::responseBytes(answer_.status, answer_.reason, answer_.body,
-                                                          answer_.headers));
+                        respond(socket);
                 }
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
+    }
+
+    void respond(QTcpSocket* socket) {
+        const QByteArray bytes = answer_.raw.isEmpty() ? http::responseBytes(answer_.status, answer_.reason,
+                                                                             answer_.body, answer_.headers)
+                                                       : answer_.raw;
+        if (answer_.trickle <= 0) {
+            socket->write(bytes);
+            if (answer_.close)
+                socket->disconnectFromHost();
+            return;
+        }
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(bytes.indexOf("\r\n\r\n") + 4);
+        socket->write(bytes.left(*sent));
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes, sent] {
+            if (*sent < bytes.size())
+                socket->write(bytes.mid((*sent)++, 1));
+        });
+        timer->start(answer_.trickle);
     }
 
     std::unique_ptr<QTcpServer> server_;

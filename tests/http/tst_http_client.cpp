@@ -124,7 +124,7 @@ void TestHttpClient::refusedConnection() {
         client.put(QUrl("http://127.0.0.1/r"), "{}");
         QFAIL("no error for a refused connection");
     } catch (const korva::http::ConnectionError& error) {
-        QVERIFY2(QString(error.what()).contains("refused", Qt::CaseInsensitive), error.what());
+        QVERIFY2(QString::fromUtf8(error.what()).startsWith("conexão recusada por 127.0.0.1:"), error.what());
     }
 }
 
@@ -142,7 +142,7 @@ void TestHttpClient::readTimeout() {
         client.put(QUrl("http://127.0.0.1/r"), "{}");
         QFAIL("no error for a silent server");
     } catch (const korva::http::ConnectionError& error) {
-        QVERIFY2(QString(error.what()).contains("timed out"), error.what());
+        QCOMPARE(QString::fromUtf8(error.what()), QString("tempo esgotado: 300 ms sem resposta do servidor"));
     }
     QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(server.requests().size(), 1);

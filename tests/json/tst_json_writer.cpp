@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 using korva::json::Json;
@@ -15,6 +16,7 @@ private slots:
     void numbers_data();
     void numbers();
     void numbersAgreeWithPrintfGeneralForm();
+    void everyFiniteNumberReadsBack();
     void integersStoredAsIntegers_data();
     void integersStoredAsIntegers();
     void strings_data();
@@ -24,6 +26,7 @@ private slots:
     void texts();
     void appendsToExistingText();
     void deepNesting();
+    void nestingBeyondTheLimitIsRefused();
     void textFarLongerThanItsValues();
 };
 
@@ -53,6 +56,15 @@ void TestJsonWriter::numbers_data() {
     QTest::newRow("negative fraction") << -0.5 << QByteArray("-0.5");
     QTest::newRow("trailing zeros of integer part") << 1.5e14 << QByteArray("150000000000000");
     QTest::newRow("fraction over 15 digits") << 1234567890.123456789 << QByteArray("1234567890.12346");
+    QTest::newRow("small fraction over 15 digits")
+        << 0.000123456789012345678 << QByteArray("0.000123456789012346");
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << QByteArray("1.7976931348623157E308");
+    QTest::newRow("lowest") << std::numeric_limits<double>::lowest() << QByteArray("-1.7976931348623157E308");
+    QTest::newRow("15 digits below the largest")
+        << 1.79769313486231e308 << QByteArray("1.79769313486231E308");
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min()
+                                     << QByteArray("2.2250738585072E-308");
+    QTest::newRow("negative tiny") << -5e-324 << QByteArray("-4.94065645841247E-324");
 }
 
 void TestJsonWriter::numbers() {
@@ -86,6 +98,34 @@ void TestJsonWriter::numbersAgreeWithPrintfGeneralForm() {
         const QByteArray actual = korva::json::readableText(Json(value));
         if (actual != expected)
             QFAIL(qPrintable(QString("%1: %2 instead of %3").arg(value, 0, 'g', 17).arg(actual, expected)));
+    }
+}
+
+void TestJsonWriter::everyFiniteNumberReadsBack() {
+    // Near the largest double the 15-digit form would overflow to infinity and no reader takes it.
+    QList<double> values = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                            std::numeric_limits<double>::denorm_min(), 1.797693134862315e308};
+    QRandomGenerator random(11);
+    for (int i = 0; i < 100000; ++i) {
+        double value;
+        const quint64 bits = random.generate64();
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            values << value;
+    }
+    for (const double value : std::as_const(values)) {
+        for (const double signedValue : {value, -value}) {
+            const QByteArray text = korva::json::readableText(Json(signedValue));
+            Json back;
+            try {
+                back = korva::json::parse(text.toStdString());
+            } catch (const korva::json::Error& error) {
+                QFAIL(qPrintable(text + ": " + error.what()));
+            }
+            const double read = back.get<double>();
+            QVERIFY2(std::isfinite(read), text.constData());
+            QVERIFY2(std::abs(read - signedValue) <= std::abs(signedValue) * 1e-14, text.constData());
+        }
     }
 }
 
@@ -247,6 +287,22 @@ void TestJsonWriter::deepNesting() {
     QVERIFY2(text.contains(innermost), text.left(200).constData());
     QVERIFY(text.endsWith("\r\n  ]\r\n]"));
     QCOMPARE(text.count('['), depth);
+}
+
+void TestJsonWriter::nestingBeyondTheLimitIsRefused() {
+    Json deepest = Json::array();
+    for (int i = 1; i < korva::json::MaxDepth; ++i)
+        deepest = Json::array({deepest});
+    QCOMPARE(korva::json::readableText(deepest).count('['), korva::json::MaxDepth);
+    Json tooDeep = Json::object({{"a", deepest}});
+    std::string out = "kept";
+    try {
+        korva::json::appendReadableText(tooDeep, out);
+        QFAIL("a value deeper than the limit was written");
+    } catch (const korva::json::Error& error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains("512"), error.what());
+    }
+    QCOMPARE(out, std::string("kept"));
 }
 
 void TestJsonWriter::textFarLongerThanItsValues() {

@@ -32,6 +32,31 @@ QStringList coluna(korva::db::Query& q, int campo) {
     return valores;
 }
 
+// Types "boi" in the word field, presses the key in the control and tells what the dialog did:
+// "busca" when it searched (two rows left, the grid focused), "OK1" when it returned a row.
+template <typename Dialogo>
+QString acaoDaTecla(Dialogo& dlg, const std::function<QVariant()>& abre, const QString& controle, int tecla,
+                    int modificadores) {
+    QString feito;
+    whenModalOpens([&](QWidget*) {
+        dlg.Word_Search->setText(QStringLiteral("boi"));
+        QWidget* alvo =
+            controle == QLatin1String("DBGrid1") ? static_cast<QWidget*>(dlg.DBGrid1) : dlg.Word_Search;
+        dlg.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dlg))
+            qWarning("the dialog did not become active");
+        alvo->setFocus();
+        QTest::keyClick(alvo, Qt::Key(tecla), Qt::KeyboardModifiers(modificadores));
+        if (dlg.isVisible()) {
+            if (dlg.DBGrid1->hasFocus() && dlg.Query->recordCount() == 2)
+                feito = QStringLiteral("busca");
+            dlg.B_Cancela->click();
+        }
+    });
+    const QVariant escolhido = abre();
+    return feito.isEmpty() && !escolhido.isNull() ? QStringLiteral("OK1") : feito;
+}
+
 } // namespace
 
 class TstPesquisaDialogos : public QObject {
@@ -60,6 +85,9 @@ private slots:
     void pesquisaGlobalAlternaOrdem();
     void pesquisaGlobalRecuperaFiltro();
     void pesquisaGlobalConsultaInvalidaAbreVazio();
+
+    void enterDoTeclado_data();
+    void enterDoTeclado();
 
 private:
     std::unique_ptr<BaseTeste> m_base;
@@ -417,6 +445,54 @@ void TstPesquisaDialogos::pesquisaGlobalConsultaInvalidaAbreVazio() {
     QVERIFY(dlg->Open().isNull());
     QVERIFY(aberto);
     QCOMPARE(m_erros.size(), 1);
+}
+
+void TstPesquisaDialogos::enterDoTeclado_data() {
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("controle");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<int>("modificadores");
+    QTest::addColumn<QString>("acao");
+    const std::tuple<const char*, int, int> teclas[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier},
+        {"Enter do teclado numérico", Qt::Key_Enter, Qt::KeypadModifier},
+    };
+    for (const auto& [nome, tecla, modificadores] : teclas)
+        for (const char* janela : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5"}) {
+            // Pesquisar2 (F_PesquisaGlobal) or Localizar1 from the word field; OK1 from the grid.
+            QTest::addRow("%s, %s na palavra", janela, nome)
+                << janela << "Word_Search" << tecla << modificadores << "busca";
+            QTest::addRow("%s, %s na grade", janela, nome)
+                << janela << "DBGrid1" << tecla << modificadores << "OK1";
+        }
+}
+
+// The keypad's Enter acts wherever Enter acts.
+void TstPesquisaDialogos::enterDoTeclado() {
+    QFETCH(QString, janela);
+    QFETCH(QString, controle);
+    QFETCH(int, tecla);
+    QFETCH(int, modificadores);
+    QString feito;
+    if (janela == QLatin1String("F_PesquisaGlobal")) {
+        auto dlg = korva::framework::makeForm<TF_PesquisaGlobal>();
+        dlg->Query->setSql(kApis + "\nwhere upper(NOME) like :WordSearch");
+        dlg->ResultField = 1;
+        dlg->WordSearch = true;
+        feito = acaoDaTecla(
+            *dlg, [&] { return dlg->Open(); }, controle, tecla, modificadores);
+    } else if (janela == QLatin1String("F_PesquisaGlobal2")) {
+        auto dlg = korva::framework::makeForm<TF_PesquisaGlobal2>();
+        feito = acaoDaTecla(
+            *dlg, [&] { return dlg->Open(kApis, 1, 2, 1, pgWordSearch); }, controle, tecla, modificadores);
+    } else {
+        auto dlg = korva::framework::makeForm<TF_PesquisaGlobal5>();
+        feito = acaoDaTecla(
+            *dlg, [&] { return dlg->Open(kApis, 1, 2, 1, pgWordSearch, {}); }, controle, tecla,
+            modificadores);
+    }
+    QTEST(feito, "acao");
+    QVERIFY(m_erros.isEmpty());
 }
 
 QTEST_MAIN(TstPesquisaDialogos)

@@ -8,9 +8,10 @@
 //   QCOMPARE(answers.box(0).pressed, "&Sim");
 //
 // Each answer presses the box's button of that standard kind (or, with the caption constructor, the
-// button whose caption matches, '&' ignored). Boxes beyond the given answers are left open until
-// the time-out, so a missing answer shows as a hanging test rather than a wrong one: keep the list
-// complete. Polling stops when every answer was used or after the time-out.
+// button whose caption matches, '&' ignored). Boxes beyond the given answers are left open: the
+// watchdog linked into every test program (ModalWatchdog.cpp) fails the test when a box stays open
+// unanswered, records its text and closes it. Polling stops when every answer was used or after the
+// time-out.
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>

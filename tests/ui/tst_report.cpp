@@ -3,6 +3,7 @@
 #include "MemoryDatabase.h"
 #include "platform/report/ReportLayout.h"
 #include "platform/report/ReportPrinter.h"
+#include "platform/ui/Fonts.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
 #include <QAction>
@@ -69,6 +70,7 @@ int detailsOn(const LaidOutPage& page) {
 class TstReport : public QObject {
     Q_OBJECT
 private slots:
+    void fontsAreMapped();
     void pageGeometry_data();
     void pageGeometry();
     void bandsAndItemsArePositioned();
@@ -84,6 +86,19 @@ private slots:
     void previewOpensMaximisedAndFitted();
     void pdfReadsBack();
 };
+
+// The fonts reports and windows name print with the installed metric-compatible ones, whatever else
+// the machine has: layouts measured here hold on every machine set up by scripts/setup.
+void TstReport::fontsAreMapped() {
+    for (const auto& [name, installed] : korva::ui::fontSubstitutions()) {
+        QFont font(name);
+        font.setPixelSize(13);
+        QVERIFY2(
+            QFontInfo(font).family() == installed,
+            qPrintable(QStringLiteral("%1 prints with %2, not %3: install fonts-liberation2 and fonts-dejavu")
+                           .arg(name, QFontInfo(font).family(), installed)));
+    }
+}
 
 void TstReport::pageGeometry_data() {
     QTest::addColumn<bool>("landscape");
@@ -191,8 +206,7 @@ void TstReport::emptyReport() {
 void TstReport::wordWrapStretchesBand() {
     Report report;
     Band& detail = report.addBand(BandType::Detail, "DetailBand1", 17);
-    Item& text = detail.add(Item::dataText("T1", "LONG", 1, 0, 60));
-    text.wordWrap = true;
+    detail.add(Item::dataText("T1", "LONG", 1, 0, 60));
     const QString longText = "uma mensagem de retorno bem longa que não cabe em sessenta pixels";
     report.setData(std::make_shared<Rows>(3, longText));
     const Layout layout = layOut(report);
@@ -200,7 +214,7 @@ void TstReport::wordWrapStretchesBand() {
     QCOMPARE(bands[0].rect.height(), 17.0);
     const double stretched = bands[1].rect.height();
     QVERIFY2(stretched > 17 * 3, qPrintable(QString::number(stretched)));
-    QCOMPARE(stretched, std::ceil(textHeight(longText, report.font, 60, true)));
+    QCOMPARE(stretched, std::ceil(textHeight(longText, report.font, 60 - 1)));
     QCOMPARE(bands[2].rect.top(), bands[1].rect.bottom());
     QCOMPARE(layout.pages[0].items[1].rect.height(), stretched);
 }
@@ -298,8 +312,8 @@ void TstReport::previewOpensMaximisedAndFitted() {
 }
 
 void TstReport::pdfReadsBack() {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext (poppler-utils) is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable("pdftotext").isEmpty(),
+             "pdftotext is missing: install the Debian package poppler-utils (scripts/setup does)");
     QTemporaryDir dir;
     const QString file = dir.filePath("listagem.pdf");
     Report report;

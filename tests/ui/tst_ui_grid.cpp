@@ -37,6 +37,7 @@ private slots:
     void dbGridMakesColumnsFromFieldsAtEachOpen();
     void gridReadsRowsAsItNeedsThem_data();
     void gridReadsRowsAsItNeedsThem();
+    void aDataSetThatGoesAnnouncesNoRebuild();
 
 private:
     std::unique_ptr<MemoryDatabase> m_db;
@@ -67,6 +68,22 @@ void TstUiGrid::cleanup() {
     m_source.reset();
     m_query.reset();
     m_db.reset();
+}
+
+// A window's queries go while the window is being destroyed: its handlers of rowsRebuilt must not run
+// then, on a half-destroyed window. The grid empties without announcing a rebuild.
+void TstUiGrid::aDataSetThatGoesAnnouncesNoRebuild() {
+    GridModel* model = m_view->gridModel();
+    QSignalSpy rebuilt(model, &GridModel::rowsRebuilt);
+    m_query->close();
+    m_query->open();
+    const int announced = rebuilt.count();
+    QVERIFY(announced > 0); // closing and opening are announced
+    m_query.reset();
+    QCOMPARE(rebuilt.count(), announced);
+    QCOMPARE(model->rowCount(), 0);
+    m_source.reset(); // the source too
+    QCOMPARE(rebuilt.count(), announced);
 }
 
 void TstUiGrid::valuesAndTexts() {

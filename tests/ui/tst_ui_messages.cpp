@@ -41,8 +41,7 @@ private:
 };
 
 void TstUiMessages::initTestCase() {
-    ui::registerMessageCaptions(
-        "TestBaseForm", {"&Vai", "&Fica", "Desiste", "Certo", "Pergunta", "Cuidado", "Falhou", "Aviso"});
+    ui::registerMessageCaptions("TestBaseForm", {"Pergunta", "Cuidado", "Falhou", "Aviso"});
 }
 
 void TstUiMessages::compiledTranslationsAreResources() {
@@ -66,26 +65,34 @@ void TstUiMessages::captions_data() {
     const int ok = int(ui::Buttons::Ok), yesNo = int(ui::Buttons::YesNo),
               yesNoCancel = int(ui::Buttons::YesNoCancel);
     const QByteArray list = "TF_EntryGrid5", detail = "TF_DetailGrid5";
+    // Titles from our translations, the window's own first; buttons from Qt's translation.
     QTest::newRow("list pt confirm") << list << 1 << confirm << yesNo << "Confirmação"
                                      << QStringList{"&Sim", "&Não"};
-    QTest::newRow("list es confirm") << list << 2 << confirm << yesNo << "Confirm"
-                                     << QStringList{"&Si", "&No"};
+    QTest::newRow("list es confirm") << list << 2 << confirm << yesNo << "Confirmación"
+                                     << QStringList{"&Sí", "&No"};
     QTest::newRow("list en confirm") << list << 3 << confirm << yesNo << "Confirm"
                                      << QStringList{"&Yes", "&No"};
     QTest::newRow("list pt yes/no/cancel")
-        << list << 1 << confirm << yesNoCancel << "Confirmação" << QStringList{"&Sim", "&Não", "Cancela"};
+        << list << 1 << confirm << yesNoCancel << "Confirmação" << QStringList{"&Sim", "&Não", "Cancelar"};
+    QTest::newRow("list es yes/no/cancel")
+        << list << 2 << confirm << yesNoCancel << "Confirmación" << QStringList{"&Sí", "&No", "Cancelar"};
     QTest::newRow("list en yes/no/cancel")
         << list << 3 << confirm << yesNoCancel << "Confirm" << QStringList{"&Yes", "&No", "Cancel"};
     QTest::newRow("list pt warning") << list << 1 << warning << ok << "Advertência" << QStringList{"OK"};
-    QTest::newRow("list es information") << list << 2 << info << ok << "Informacíon" << QStringList{"OK"};
+    QTest::newRow("list es information")
+        << list << 2 << info << ok << "Información" << QStringList{"Aceptar"};
     QTest::newRow("list pt error") << list << 1 << error << ok << "Erro" << QStringList{"OK"};
-    QTest::newRow("list es error") << list << 2 << error << ok << "Error" << QStringList{"OK"};
+    QTest::newRow("list es error") << list << 2 << error << ok << "Error" << QStringList{"Aceptar"};
     QTest::newRow("detail pt confirm")
-        << detail << 1 << confirm << yesNo << "Confirm" << QStringList{"&Yes", "&No"};
+        << detail << 1 << confirm << yesNoCancel << "Confirmação" << QStringList{"&Sim", "&Não", "Cancelar"};
     QTest::newRow("detail es confirm")
-        << detail << 2 << confirm << yesNo << "Confirm" << QStringList{"&Yes", "&No"};
-    QTest::newRow("no stored captions")
-        << QByteArray() << 2 << warning << ok << "Warning" << QStringList{"OK"};
+        << detail << 2 << confirm << yesNo << "Confirmación" << QStringList{"&Sí", "&No"};
+    QTest::newRow("no stored captions pt")
+        << QByteArray() << 1 << warning << ok << "Advertência" << QStringList{"OK"};
+    QTest::newRow("no stored captions es")
+        << QByteArray() << 2 << warning << ok << "Advertencia" << QStringList{"Aceptar"};
+    QTest::newRow("no stored captions en")
+        << QByteArray() << 3 << warning << ok << "Warning" << QStringList{"OK"};
 }
 
 void TstUiMessages::captions() {
@@ -144,10 +151,9 @@ void TstUiMessages::derivedWindowUsesBaseCaptions() {
     TestDerivedForm window;
     auto* edit = new QLineEdit(&window);
     QCOMPARE(ui::messageContext(edit), QByteArray("TestBaseForm"));
-    MessageBoxAnswerer answer(QStringList{"&Fica"});
+    MessageBoxAnswerer answer(QStringList{"&Não"});
     QCOMPARE(ui::confirm(edit, "?"), ui::Answer::No);
     QCOMPARE(answer.box(0).title, QStringLiteral("Pergunta"));
-    QCOMPARE(answer.box(0).buttons, (QStringList{"&Vai", "&Fica"}));
     QCOMPARE(ui::messageContext(new QLineEdit(new QDialog(&window))), QByteArray());
 }
 

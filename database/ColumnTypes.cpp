@@ -1,0 +1,218 @@
+#include "database/ColumnTypes.h"
+
+#include "database/EngineSession.h"
+#include "database/OracleDates.h"
+#include "database/SqlFunctions.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace korva::engine::columns {
+
+namespace {
+
+/// A column's rule, written into its triggers as text: "V5" text of 5, "N7,2" number, "D" date.
+struct Rule {
+    QString column;
+    QString spec;
+};
+
+QString ruleOf(const QString& declared) {
+    static const QRegularExpression Text(R"(^N?(?:VARCHAR2?|CHAR)\s*\(\s*(\d+)(?:\s+(?:BYTE|CHAR))?\s*\)$)");
+    static const QRegularExpression Number(
+        R"(^(?:NUMBER|NUMERIC|DECIMAL)\s*(?:\(\s*(\d+|\*)\s*(?:,\s*(-?\d+)\s*)?\))?$)");
+    const QString type = declared.trimmed().toUpper();
+    if (const auto m = Text.match(type); m.hasMatch())
+        return "V" + m.captured(1);
+    if (const auto m = Number.match(type); m.hasMatch()) {
+        if (m.captured(1).isEmpty() || m.captured(1) == u"*")
+            return m.captured(2).isEmpty() ? "N" : "N38," + m.captured(2);
+        return "N" + m.captured(1) + "," + (m.captured(2).isEmpty() ? "0" : m.captured(2));
+    }
+    if (type == u"INTEGER" || type == u"INT" || type == u"SMALLINT")
+        return "N38,0";
+    if (type == u"DATE" || type.startsWith(u"TIMESTAMP"))
+        return "D";
+    return {};
+}
+
+struct NumberRule {
+    int precision = 0; ///< 0: any
+    int scale = 0;
+    bool scaled = false;
+};
+
+NumberRule numberRule(const QString& spec) {
+    NumberRule rule;
+    if (spec.size() > 1) {
+        rule.precision = spec.mid(1).section(u',', 0, 0).toInt();
+        rule.scale = spec.section(u',', 1, 1).toInt();
+        rule.scaled = true;
+    }
+    return rule;
+}
+
+double numberOf(sqlite3_value* value) {
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        return sqlite3_value_double(value);
+    bool ok = false;
+    const double number = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                            sqlite3_value_bytes(value))
+                              .trimmed()
+                              .toDouble(&ok);
+    if (!ok)
+        throw OracleError("ORA-01722: invalid number");
+    return number;
+}
+
+double rounded(double number, int scale) {
+    const double factor = std::pow(10.0, scale);
+    return functions::decimal(std::round(functions::decimal(number * factor)) / factor);
+}
+
+QString textOf(sqlite3_value* value) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value));
+}
+
+/// KORVA_CHECK_VALUE(value, spec, 'SCHEMA.TABLE.COLUMN'): raises Oracle's error when the value does not fit.
+void checkValue(sqlite3_context* context, sqlite3_value** args) {
+    sqlite3_value* value = args[0];
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return sqlite3_result_null(context);
+    const QString spec = textOf(args[1]);
+    if (spec.startsWith(u'V')) {
+        const int maximum = spec.mid(1).toInt();
+        const qsizetype actual = textOf(value).size();
+        if (actual > maximum) {
+            const QStringList name = textOf(args[2]).split(u'.');
+            throw OracleError(
+                QString("ORA-12899: value too large for column \"%1\" (actual: %2, maximum: %3)")
+                    .arg(name.join("\".\""))
+                    .arg(actual)
+                    .arg(maximum));
+        }
+    } else if (spec.startsWith(u'N')) {
+        const NumberRule rule = numberRule(spec);
+        const double number = numberOf(value);
+        if (rule.scaled && rule.precision > 0 &&
+            std::fabs(rounded(number, rule.scale)) >= std::pow(10.0, rule.precision - rule.scale))
+            throw OracleError("ORA-01438: value larger than specified precision allowed for this column");
+    } else if (spec == u"D" && sqlite3_value_type(value) == SQLITE_TEXT) {
+        dates::parse(textOf(value), {});
+    }
+    sqlite3_result_null(context);
+}
+
+/// KORVA_FIT(value, spec): the value as the column stores it (rounded to its scale, a text date read).
+void fitValue(sqlite3_context* context, sqlite3_value** args) {
+    sqlite3_value* value = args[0];
+    const QString spec = textOf(args[1]);
+    const int type = sqlite3_value_type(value);
+    if (type == SQLITE_NULL || spec.startsWith(u'V'))
+        return sqlite3_result_value(context, value);
+    if (spec == u"D") {
+        if (type == SQLITE_TEXT)
+            return sqlite3_result_double(context, dates::parse(textOf(value), {}));
+        return sqlite3_result_value(context, value);
+    }
+    const NumberRule rule = numberRule(spec);
+    const double number = rule.scaled ? rounded(numberOf(value), rule.scale) : numberOf(value);
+    if (std::trunc(number) == number && std::fabs(number) < 9e15)
+        return sqlite3_result_int64(context, qint64(number));
+    sqlite3_result_double(context, number);
+}
+
+template <void (*F)(sqlite3_context*, sqlite3_value**)>
+void entry(sqlite3_context* context, int, sqlite3_value** args) {
+    try {
+        F(context, args);
+    } catch (const std::exception& e) {
+        sqlite3_result_error(context, e.what(), -1);
+    }
+}
+
+QString quoted(const QString& name) {
+    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+}
+
+QString literal(const QString& text) {
+    return u'\'' + QString(text).replace(u'\'', QLatin1String("''")) + u'\'';
+}
+
+QList<Rule> rulesOf(EngineSession& session, const QString& schema, const QString& table) {
+    QList<Rule> rules;
+    for (const QVariantList& row :
+         session.select(QString("SELECT name, type FROM pragma_table_info(?, '%1')").arg(schema), {table})) {
+        const QString spec = ruleOf(row[1].toString());
+        if (!spec.isEmpty())
+            rules.append({row[0].toString(), spec});
+    }
+    return rules;
+}
+
+/// The triggers of one table: a check before each insert and update, a fit after when a value changes.
+void install(EngineSession& session, const QString& schema, const QString& table, const QList<Rule>& rules) {
+    QStringList checks, fits, changed;
+    for (const Rule& rule : rules) {
+        const QString column = "NEW." + quoted(rule.column);
+        checks.append(QString("KORVA_CHECK_VALUE(%1, '%2', %3)")
+                          .arg(column, rule.spec, literal(schema + "." + table + "." + rule.column)));
+        if (rule.spec.startsWith(u'V'))
+            continue;
+        const QString fit = QString("KORVA_FIT(%1, '%2')").arg(quoted(rule.column), rule.spec);
+        fits.append(quoted(rule.column) + " = " + fit);
+        changed.append(QString("KORVA_FIT(%1, '%2') IS NOT %1").arg(column, rule.spec));
+    }
+    const auto trigger = [&](const QString& suffix) {
+        return schema + "." + quoted("KORVA_TYPES_" + table + suffix);
+    };
+    const QString on = " ON " + quoted(table);
+    QString script;
+    for (const QString event : {"INSERT", "UPDATE"}) {
+        const QString check = trigger("_" + event.left(1)), fit = trigger("_" + event.left(1) + "F");
+        script += QString("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(check, fit);
+        script += QString("CREATE TRIGGER %1 BEFORE %2%3 BEGIN SELECT %4; END;")
+                      .arg(check, event, on, checks.join(", "));
+        if (!fits.isEmpty())
+            script +=
+                QString(
+                    "CREATE TRIGGER %1 AFTER %2%3 WHEN %4 BEGIN UPDATE %5 SET %6 WHERE rowid = NEW.rowid; "
+                    "END;")
+                    .arg(fit, event, on, changed.join(" OR "), quoted(table), fits.join(", "));
+    }
+    execScript(session.handle(), script);
+}
+
+} // namespace
+
+void registerFunctions(EngineSession& session) {
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_function_v2(session.handle(), "KORVA_CHECK_VALUE", 3, flags, nullptr,
+                                   entry<checkValue>, nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(session.handle(), "KORVA_FIT", 2, flags, nullptr, entry<fitValue>, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        throw OracleError(QString("ORA-00600: cannot register the column type functions"));
+}
+
+void enforceTypes(EngineSession& session) {
+    for (const QString& schema : QStringList{"main"} + Schemas) {
+        const auto tables = session.select(
+            QString(
+                "SELECT t.name, (SELECT group_concat(r.name, ',') FROM %1.sqlite_master r WHERE r.type = "
+                "'trigger' AND r.tbl_name = t.name AND r.name LIKE 'KORVA_TYPES_%') FROM %1.sqlite_master t "
+                "WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' ESCAPE '!'")
+                .arg(schema));
+        for (const QVariantList& row : tables) {
+            const QString table = row[0].toString();
+            const QList<Rule> rules = rulesOf(session, schema, table);
+            const QString digest = rules.isEmpty() ? QString() : "KORVA_TYPES_" + table + "_I";
+            if (!rules.isEmpty() && !row[1].toString().contains(digest))
+                install(session, schema, table, rules);
+        }
+    }
+}
+
+} // namespace korva::engine::columns

@@ -1,0 +1,1 @@
+select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'), ADD_MONTHS(SYSDATE, 1), LAST_DAY(SYSDATE), INSTR('abc', 'b') from dual

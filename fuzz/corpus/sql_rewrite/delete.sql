@@ -1,0 +1,1 @@
+DELETE korva.korva_session WHERE name like '*BDE*%'

@@ -1,0 +1,1 @@
+select korva.pkg_erro.mensagem_erro(:1), KORVA.PKG_KORVA.GET_EMPRESA, SYSDATE + INTERVAL '2' HOUR from dual

@@ -1,0 +1,1 @@
+select NVL(a, 'x') || b, DECODE(c, 1, 'um', 'outro') from korva_mat.integracao_api where data > SYSDATE - 1

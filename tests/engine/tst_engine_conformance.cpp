@@ -1,0 +1,371 @@
+// Statements with the results and errors Oracle documents for them (SQL Language Reference), run on the
+// embedded engine. A case that fails here is a statement that would behave differently on the customer's
+// server.
+
+#include "EngineFixture.h"
+
+#include <QTest>
+
+namespace {
+
+QDateTime at(int year, int month, int day, int hour = 0, int minute = 0) {
+    return QDateTime(QDate(year, month, day), QTime(hour, minute));
+}
+
+/// A value of a one-value select: numbers compared as numbers, exactly.
+void compareValue(const QVariant& actual, const QVariant& expected) {
+    if (expected.isNull()) {
+        QVERIFY2(actual.isNull(), qPrintable(actual.toString()));
+    } else if (expected.typeId() == QMetaType::Double) {
+        QVERIFY2(actual.typeId() != QMetaType::QString, qPrintable("a text: " + actual.toString()));
+        QCOMPARE(actual.toDouble(), expected.toDouble());
+    } else if (expected.typeId() == QMetaType::QDateTime) {
+        QCOMPARE(actual.toDateTime(), expected.toDateTime());
+    } else {
+        QCOMPARE(actual.toString(), expected.toString());
+    }
+}
+
+void addValueColumns() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariant>("expected");
+}
+
+void addErrorColumns() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("code");
+}
+
+/// One table of every kind the DML cases write to.
+void createTables(EngineFixture& f) {
+    f.exec("CREATE TABLE KORVA.CONF_T (ID NUMBER NOT NULL, NOME VARCHAR2(5), VALOR NUMBER(7,2), "
+           "QTD NUMBER(3), DATA DATE, SIGLA CHAR(3))");
+    f.exec("INSERT INTO KORVA.CONF_T (ID, NOME, VALOR) VALUES (1, 'um', 1)");
+}
+
+} // namespace
+
+class TestEngineConformance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void nullsAndStrings_data();
+    void nullsAndStrings() { valueCase(); }
+    void numbers_data();
+    void numbers() { valueCase(); }
+    void dates_data();
+    void dates() { valueCase(); }
+    void queries_data();
+    void queries() { valueCase(); }
+    void errors_data();
+    void errors() { errorCase(); }
+    void strictness_data();
+    void strictness() { errorCase(); }
+    void nullsSortLast();
+    void derivedTablesKeepDates();
+    void writesKeepColumnTypes_data();
+    void writesKeepColumnTypes();
+
+private:
+    void valueCase();
+    void errorCase();
+};
+
+void TestEngineConformance::valueCase() {
+    QFETCH(QString, sql);
+    QFETCH(QVariant, expected);
+    EngineFixture f;
+    try {
+        compareValue(f.value(sql), expected);
+    } catch (const korva::engine::OracleError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestEngineConformance::errorCase() {
+    QFETCH(QString, sql);
+    QFETCH(QString, code);
+    EngineFixture f;
+    createTables(f);
+    const QString error = f.errorOf(sql);
+    QVERIFY2(error.startsWith(code + ":"), qPrintable(sql + " -> " + (error.isEmpty() ? "no error" : error)));
+}
+
+void TestEngineConformance::nullsAndStrings_data() {
+    addValueColumns();
+    // "Oracle Database currently treats a character value with a length of zero as null."
+    QTest::newRow("empty text is null") << "SELECT NVL('', 'null') FROM DUAL" << QVariant("null");
+    QTest::newRow("concatenation ignores null") << "SELECT 'a' || NULL || 'b' FROM DUAL" << QVariant("ab");
+    QTest::newRow("NVL2") << "SELECT NVL2(NULL, 'x', 'y') FROM DUAL" << QVariant("y");
+    QTest::newRow("NULLIF") << "SELECT NULLIF(1, 1) FROM DUAL" << QVariant();
+    QTest::newRow("COALESCE") << "SELECT COALESCE(NULL, NULL, 3) FROM DUAL" << QVariant(3.0);
+    QTest::newRow("null compares unknown")
+        << "SELECT CASE WHEN NULL = NULL THEN 1 ELSE 0 END FROM DUAL" << QVariant(0.0);
+    QTest::newRow("SUBSTR") << "SELECT SUBSTR('ABCDEFG', 3, 4) FROM DUAL" << QVariant("CDEF");
+    QTest::newRow("SUBSTR negative") << "SELECT SUBSTR('ABCDEFG', -5, 4) FROM DUAL" << QVariant("CDEF");
+    QTest::newRow("INSTR second from 3")
+        << "SELECT INSTR('CORPORATE FLOOR', 'OR', 3, 2) FROM DUAL" << QVariant(14.0);
+    QTest::newRow("INSTR backwards") << "SELECT INSTR('CORPORATE FLOOR', 'OR', -3, 2) FROM DUAL"
+                                     << QVariant(2.0);
+    QTest::newRow("LPAD") << "SELECT LPAD('Page 1', 15, '*.') FROM DUAL" << QVariant("*.*.*.*.*Page 1");
+    QTest::newRow("RPAD") << "SELECT RPAD('ab', 5, 'x') FROM DUAL" << QVariant("abxxx");
+    QTest::newRow("LTRIM set") << "SELECT LTRIM('<=====>BROWNING<=====>', '<>=') FROM DUAL"
+                               << QVariant("BROWNING<=====>");
+    QTest::newRow("INITCAP") << "SELECT INITCAP('the soap') FROM DUAL" << QVariant("The Soap");
+    QTest::newRow("REPLACE") << "SELECT REPLACE('JACK and JUE', 'J', 'BL') FROM DUAL"
+                             << QVariant("BLACK and BLUE");
+    QTest::newRow("TRIM LEADING") << "SELECT TRIM(LEADING '0' FROM '0012300') FROM DUAL" << QVariant("12300");
+    QTest::newRow("TRIM TRAILING") << "SELECT TRIM(TRAILING '0' FROM '0012300') FROM DUAL"
+                                   << QVariant("00123");
+    QTest::newRow("TRIM BOTH") << "SELECT TRIM(BOTH 'x' FROM 'xxaxx') FROM DUAL" << QVariant("a");
+    QTest::newRow("TRIM blanks") << "SELECT TRIM('  a  ') FROM DUAL" << QVariant("a");
+    // Blank-padded comparison semantics apply when both values are text literals.
+    QTest::newRow("blank-padded literals")
+        << "SELECT CASE WHEN 'a' = 'a  ' THEN 1 ELSE 0 END FROM DUAL" << QVariant(1.0);
+    QTest::newRow("LENGTH of empty") << "SELECT LENGTH('') FROM DUAL" << QVariant();
+}
+
+void TestEngineConformance::numbers_data() {
+    addValueColumns();
+    // NUMBER is a decimal type: 0.1 + 0.2 is exactly 0.3.
+    QTest::newRow("decimal sum") << "SELECT CASE WHEN 0.1 + 0.2 = 0.3 THEN 1 ELSE 0 END FROM DUAL"
+                                 << QVariant(1.0);
+    QTest::newRow("decimal difference") << "SELECT 1.1 - 1 FROM DUAL" << QVariant(0.1);
+    QTest::newRow("decimal product") << "SELECT 1.1 * 3 FROM DUAL" << QVariant(3.3);
+    QTest::newRow("ROUND half away from zero") << "SELECT ROUND(1.005, 2) FROM DUAL" << QVariant(1.01);
+    QTest::newRow("ROUND documented") << "SELECT ROUND(15.193, 1) FROM DUAL" << QVariant(15.2);
+    QTest::newRow("ROUND negative places") << "SELECT ROUND(15.193, -1) FROM DUAL" << QVariant(20.0);
+    QTest::newRow("ROUND negative half") << "SELECT ROUND(-2.5) FROM DUAL" << QVariant(-3.0);
+    QTest::newRow("TRUNC documented") << "SELECT TRUNC(15.79, -1) FROM DUAL" << QVariant(10.0);
+    QTest::newRow("TRUNC decimal") << "SELECT TRUNC(1.15 * 100) FROM DUAL" << QVariant(115.0);
+    QTest::newRow("MOD") << "SELECT MOD(11, 4) FROM DUAL" << QVariant(3.0);
+    QTest::newRow("MOD negative") << "SELECT MOD(-11, 4) FROM DUAL" << QVariant(-3.0);
+    QTest::newRow("MOD by zero") << "SELECT MOD(11, 0) FROM DUAL" << QVariant(11.0);
+    // REMAINDER uses the integer nearest to n2/n1: 11/4 = 2.75 -> 3, 11 - 12 = -1.
+    QTest::newRow("REMAINDER") << "SELECT REMAINDER(11, 4) FROM DUAL" << QVariant(-1.0);
+    QTest::newRow("CEIL") << "SELECT CEIL(15.7) FROM DUAL" << QVariant(16.0);
+    QTest::newRow("FLOOR") << "SELECT FLOOR(15.7) FROM DUAL" << QVariant(15.0);
+    QTest::newRow("division is exact") << "SELECT 7 / 2 FROM DUAL" << QVariant(3.5);
+    QTest::newRow("text converts") << "SELECT '5' + 1 FROM DUAL" << QVariant(6.0);
+    QTest::newRow("CAST text to number") << "SELECT CAST('12.5' AS NUMBER) FROM DUAL" << QVariant(12.5);
+    QTest::newRow("TO_CHAR FM trailing point") << "SELECT TO_CHAR(5, 'FM999.99') FROM DUAL" << QVariant("5.");
+    QTest::newRow("TO_CHAR fixed") << "SELECT TO_CHAR(5, '999.99') FROM DUAL" << QVariant("   5.00");
+    QTest::newRow("TO_CHAR plain") << "SELECT TO_CHAR(0.5) FROM DUAL" << QVariant(".5");
+}
+
+void TestEngineConformance::dates_data() {
+    addValueColumns();
+    // ADD_MONTHS: when the date is the last day of the month, the result is the last day of the result month.
+    QTest::newRow("ADD_MONTHS last day")
+        << "SELECT ADD_MONTHS(DATE '2024-04-30', 1) FROM DUAL" << QVariant(at(2024, 5, 31));
+    QTest::newRow("ADD_MONTHS clamps")
+        << "SELECT ADD_MONTHS(DATE '2024-01-31', 1) FROM DUAL" << QVariant(at(2024, 2, 29));
+    QTest::newRow("LAST_DAY") << "SELECT LAST_DAY(DATE '2024-02-10') FROM DUAL" << QVariant(at(2024, 2, 29));
+    QTest::newRow("date difference") << "SELECT DATE '2024-03-15' - DATE '2024-03-01' FROM DUAL"
+                                     << QVariant(14.0);
+    QTest::newRow("date plus hours") << "SELECT DATE '2024-03-15' + 6/24 FROM DUAL"
+                                     << QVariant(at(2024, 3, 15, 6));
+    QTest::newRow("MONTHS_BETWEEN")
+        << "SELECT ROUND(MONTHS_BETWEEN(DATE '1995-02-02', DATE '1995-01-01'), 8) "
+           "FROM DUAL"
+        << QVariant(1.03225806);
+    QTest::newRow("EXTRACT year") << "SELECT EXTRACT(YEAR FROM DATE '1998-03-07') FROM DUAL"
+                                  << QVariant(1998.0);
+    QTest::newRow("EXTRACT month") << "SELECT EXTRACT(MONTH FROM DATE '1998-03-07') FROM DUAL"
+                                   << QVariant(3.0);
+    QTest::newRow("EXTRACT day") << "SELECT EXTRACT(DAY FROM DATE '1998-03-07') FROM DUAL" << QVariant(7.0);
+    // ROUND(date, 'MM'): the month rounds up from the sixteenth day.
+    QTest::newRow("ROUND month down")
+        << "SELECT ROUND(DATE '2024-03-15', 'MM') FROM DUAL" << QVariant(at(2024, 3, 1));
+    QTest::newRow("ROUND month up") << "SELECT ROUND(DATE '2024-03-16', 'MM') FROM DUAL"
+                                    << QVariant(at(2024, 4, 1));
+    // ROUND(date, 'YEAR') rounds up on July 1st: 27-OCT-00 -> 01-JAN-01.
+    QTest::newRow("ROUND year") << "SELECT ROUND(DATE '2000-10-27', 'YEAR') FROM DUAL"
+                                << QVariant(at(2001, 1, 1));
+    QTest::newRow("TRUNC year") << "SELECT TRUNC(DATE '2000-10-27', 'YEAR') FROM DUAL"
+                                << QVariant(at(2000, 1, 1));
+}
+
+void TestEngineConformance::queries_data() {
+    addValueColumns();
+    const QString three = "(SELECT 1 V FROM DUAL UNION ALL SELECT 3 FROM DUAL UNION ALL SELECT 2 FROM DUAL)";
+    QTest::newRow("LISTAGG ordered") << "SELECT LISTAGG(V, ',') WITHIN GROUP (ORDER BY V DESC) FROM " + three
+                                     << QVariant("3,2,1");
+    QTest::newRow("LISTAGG without delimiter")
+        << "SELECT LISTAGG(V) WITHIN GROUP (ORDER BY V) FROM " + three << QVariant("123");
+    QTest::newRow("ROWNUM top-N") << "SELECT COUNT(*) FROM (SELECT V FROM " + three + " WHERE ROWNUM <= 2)"
+                                  << QVariant(2.0);
+    QTest::newRow("ROWNUM below") << "SELECT COUNT(*) FROM (SELECT V FROM " + three + " WHERE ROWNUM < 2)"
+                                  << QVariant(1.0);
+    // "Conditions testing for ROWNUM values greater than a positive integer are always false."
+    QTest::newRow("ROWNUM greater than one")
+        << "SELECT COUNT(*) FROM (SELECT V FROM " + three + " WHERE ROWNUM > 1)" << QVariant(0.0);
+    QTest::newRow("ROWNUM equal to two")
+        << "SELECT COUNT(*) FROM (SELECT V FROM " + three + " WHERE ROWNUM = 2)" << QVariant(0.0);
+    QTest::newRow("ROWNUM of an ordered subquery")
+        << "SELECT V FROM (SELECT V FROM " + three + " ORDER BY V DESC) WHERE ROWNUM = 1" << QVariant(3.0);
+    QTest::newRow("ROWNUM selected") << "SELECT MAX(R) FROM (SELECT ROWNUM R FROM " + three + ")"
+                                     << QVariant(3.0);
+    QTest::newRow("FETCH FIRST") << "SELECT V FROM " + three + " ORDER BY V DESC FETCH FIRST 1 ROWS ONLY"
+                                 << QVariant(3.0);
+    QTest::newRow("OFFSET FETCH NEXT")
+        << "SELECT V FROM " + three + " ORDER BY V OFFSET 1 ROWS FETCH NEXT 1 ROWS ONLY" << QVariant(2.0);
+    QTest::newRow("outer join operator") << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
+                                                " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+)"
+                                         << QVariant("1/3");
+    QTest::newRow("outer join with a constant")
+        << "SELECT COUNT(B.V) FROM " + three +
+               " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND B.V(+) = 2"
+        << QVariant(0.0);
+}
+
+void TestEngineConformance::errors_data() {
+    addErrorColumns();
+    QTest::newRow("division by zero") << "SELECT 1/0 FROM DUAL"
+                                      << "ORA-01476";
+    QTest::newRow("text in arithmetic") << "SELECT 'a' + 1 FROM DUAL"
+                                        << "ORA-01722";
+    QTest::newRow("CAST of a non-number") << "SELECT CAST('abc' AS NUMBER) FROM DUAL"
+                                          << "ORA-01722";
+    QTest::newRow("TO_NUMBER of a non-number") << "SELECT TO_NUMBER('abc') FROM DUAL"
+                                               << "ORA-01722";
+    QTest::newRow("day beyond the month") << "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL"
+                                          << "ORA-01839";
+    QTest::newRow("day beyond any month") << "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL"
+                                          << "ORA-01847";
+    QTest::newRow("month 13") << "SELECT TO_DATE('01/13/2024', 'DD/MM/YYYY') FROM DUAL"
+                              << "ORA-01843";
+    QTest::newRow("two values without a comma") << "SELECT 1 2 FROM DUAL"
+                                                << "ORA-00923";
+    QTest::newRow("missing operand") << "SELECT 1 + FROM DUAL"
+                                     << "ORA-00936";
+    QTest::newRow("unknown table") << "SELECT * FROM KORVA.NAO_EXISTE"
+                                   << "ORA-00942";
+    QTest::newRow("unknown column") << "SELECT NAO_EXISTE FROM DUAL"
+                                    << "ORA-00904";
+    QTest::newRow("insert NULL into NOT NULL") << "INSERT INTO KORVA.CONF_T (ID) VALUES (NULL)"
+                                               << "ORA-01400";
+    QTest::newRow("update NOT NULL to NULL") << "UPDATE KORVA.CONF_T SET ID = NULL"
+                                             << "ORA-01407";
+    QTest::newRow("text longer than VARCHAR2") << "INSERT INTO KORVA.CONF_T (ID, NOME) VALUES (2, 'abcdef')"
+                                               << "ORA-12899";
+    QTest::newRow("update longer than VARCHAR2") << "UPDATE KORVA.CONF_T SET NOME = 'abcdef'"
+                                                 << "ORA-12899";
+    QTest::newRow("precision exceeded") << "INSERT INTO KORVA.CONF_T (ID, QTD) VALUES (2, 1234)"
+                                        << "ORA-01438";
+    QTest::newRow("precision exceeded with scale")
+        << "INSERT INTO KORVA.CONF_T (ID, VALOR) VALUES (2, 123456)"
+        << "ORA-01438";
+    QTest::newRow("text into NUMBER") << "INSERT INTO KORVA.CONF_T (ID, VALOR) VALUES (2, 'abc')"
+                                      << "ORA-01722";
+    QTest::newRow("text into DATE") << "INSERT INTO KORVA.CONF_T (ID, DATA) VALUES (2, 'abc')"
+                                    << "ORA-01858";
+}
+
+void TestEngineConformance::strictness_data() {
+    addErrorColumns();
+    QTest::newRow("select without FROM") << "SELECT 1"
+                                         << "ORA-00923";
+    QTest::newRow("LIMIT") << "SELECT * FROM DUAL LIMIT 1"
+                           << "ORA-00933";
+    QTest::newRow("trailing semicolon") << "SELECT * FROM DUAL;"
+                                        << "ORA-00911";
+    QTest::newRow("TRUE") << "SELECT 1 FROM DUAL WHERE TRUE"
+                          << "ORA-00904";
+    QTest::newRow("FALSE") << "SELECT FALSE FROM DUAL"
+                           << "ORA-00904";
+    QTest::newRow("double equals") << "SELECT 1 FROM DUAL WHERE 1 == 1"
+                                   << "ORA-00936";
+    QTest::newRow("IS a value") << "SELECT 1 FROM DUAL WHERE DUMMY IS 'X'"
+                                << "ORA-00908";
+    QTest::newRow("bracketed name") << "SELECT [DUMMY] FROM DUAL"
+                                    << "ORA-00911";
+    QTest::newRow("backquoted name") << "SELECT `DUMMY` FROM DUAL"
+                                     << "ORA-00911";
+    QTest::newRow("percent operator") << "SELECT 7 % 2 FROM DUAL"
+                                      << "ORA-00911";
+    QTest::newRow("INSERT OR REPLACE") << "INSERT OR REPLACE INTO KORVA.CONF_T (ID) VALUES (1)"
+                                       << "ORA-00925";
+    QTest::newRow("REPLACE INTO") << "REPLACE INTO KORVA.CONF_T (ID) VALUES (1)"
+                                  << "ORA-00900";
+    QTest::newRow("CREATE TABLE IF NOT EXISTS") << "CREATE TABLE IF NOT EXISTS KORVA.X (A NUMBER)"
+                                                << "ORA-00922";
+    QTest::newRow("ifnull") << "SELECT IFNULL(NULL, 1) FROM DUAL"
+                            << "ORA-00904";
+    QTest::newRow("strftime") << "SELECT STRFTIME('%Y', 'now') FROM DUAL"
+                              << "ORA-00904";
+    QTest::newRow("group_concat") << "SELECT GROUP_CONCAT(DUMMY) FROM DUAL"
+                                  << "ORA-00904";
+    QTest::newRow("typeof") << "SELECT TYPEOF(1) FROM DUAL"
+                            << "ORA-00904";
+    QTest::newRow("glob function") << "SELECT GLOB('X*', DUMMY) FROM DUAL"
+                                   << "ORA-00904";
+    QTest::newRow("glob operator") << "SELECT 1 FROM DUAL WHERE DUMMY GLOB 'X*'"
+                                   << "ORA-00920";
+    QTest::newRow("column neither grouped nor aggregated") << "SELECT ID, COUNT(*) FROM KORVA.CONF_T"
+                                                           << "ORA-00937";
+    QTest::newRow("column not in GROUP BY") << "SELECT ID, NOME, COUNT(*) FROM KORVA.CONF_T GROUP BY ID"
+                                            << "ORA-00979";
+}
+
+void TestEngineConformance::nullsSortLast() {
+    EngineFixture f;
+    f.exec("CREATE TABLE KORVA.CONF_N (V NUMBER)");
+    for (const char* value : {"2", "NULL", "1"})
+        f.exec(QString("INSERT INTO KORVA.CONF_N (V) VALUES (%1)").arg(value));
+    const auto column = [&](const QString& sql) {
+        QVariantList values;
+        for (const auto& row : f.rows(sql))
+            values.append(row[0].isNull() ? QVariant() : QVariant(row[0].toInt()));
+        return values;
+    };
+    // "NULLS LAST is the default for ascending order, and NULLS FIRST is the default for descending order."
+    QCOMPARE(column("SELECT V FROM KORVA.CONF_N ORDER BY V"), (QVariantList{1, 2, QVariant()}));
+    QCOMPARE(column("SELECT V FROM KORVA.CONF_N ORDER BY V DESC"), (QVariantList{QVariant(), 2, 1}));
+    QCOMPARE(column("SELECT V FROM KORVA.CONF_N ORDER BY V NULLS FIRST"), (QVariantList{QVariant(), 1, 2}));
+    QCOMPARE(column("SELECT V FROM (SELECT V FROM KORVA.CONF_N ORDER BY V DESC) WHERE ROWNUM <= 2"),
+             (QVariantList{QVariant(), 2}));
+}
+
+void TestEngineConformance::derivedTablesKeepDates() {
+    EngineFixture f;
+    QCOMPARE(
+        f.value("SELECT TO_CHAR(X, 'DD/MM/YYYY') FROM (SELECT DATE '2024-03-15' X FROM DUAL)").toString(),
+        QString("15/03/2024"));
+    QCOMPARE(f.value("SELECT T.* FROM (SELECT DATE '2024-03-15' D FROM DUAL) T").toDateTime(),
+             at(2024, 3, 15));
+    QCOMPARE(f.value("SELECT X FROM (SELECT ADD_MONTHS(DATE '2024-03-15', 1) X FROM DUAL)").toDateTime(),
+             at(2024, 4, 15));
+}
+
+void TestEngineConformance::writesKeepColumnTypes_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVariant>("stored");
+    // NUMBER(7,2) rounds to two places on the way in.
+    QTest::newRow("NUMBER scale rounds") << "VALOR"
+                                         << "1.235" << QVariant(1.24);
+    QTest::newRow("NUMBER scale keeps") << "VALOR"
+                                        << "12345.67" << QVariant(12345.67);
+    QTest::newRow("NUMBER(3) rounds to whole") << "QTD"
+                                               << "12.5" << QVariant(13.0);
+    QTest::newRow("text of a number into NUMBER") << "VALOR"
+                                                  << "'2.5'" << QVariant(2.5);
+    QTest::newRow("VARCHAR2 at its size") << "NOME"
+                                          << "'abcde'" << QVariant("abcde");
+}
+
+void TestEngineConformance::writesKeepColumnTypes() {
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QVariant, stored);
+    EngineFixture f;
+    createTables(f);
+    f.exec(QString("INSERT INTO KORVA.CONF_T (ID, %1) VALUES (2, %2)").arg(column, value));
+    compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 2").arg(column)), stored);
+    f.exec(QString("UPDATE KORVA.CONF_T SET %1 = %2 WHERE ID = 1").arg(column, value));
+    compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 1").arg(column)), stored);
+}
+
+QTEST_GUILESS_MAIN(TestEngineConformance)
+#include "tst_engine_conformance.moc"
