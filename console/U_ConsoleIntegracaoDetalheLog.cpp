@@ -1,6 +1,7 @@
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 
 #include "cloudapi/U_TessivarAPI.h"
+#include "console/LogViewerTools.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_IntegracaoSchema.h"
 #include "platform/app/Error.h"
@@ -178,6 +179,7 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog(TF_ConsoleIntegra
     formLayout()->addWidget(Panel1);
     formLayout()->addWidget(grid_log, 1);
     formLayout()->addWidget(Panel4);
+    ferramentas = new korva::console::LogViewerTools(this, formLayout());
     resize(900, 600);
     retranslateUi();
 }

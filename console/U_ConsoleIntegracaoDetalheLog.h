@@ -18,6 +18,9 @@ class QTimeEdit;
 class TF_ConsoleIntegracao;
 class tTessivarApi;
 
+namespace korva::console {
+class LogViewerTools;
+}
 namespace korva::db {
 class DataSource;
 class Query;
@@ -75,6 +78,9 @@ public:
     korva::db::Query* Q_Log_Item;
     korva::db::DataSource* DS_Log_Item;
     korva::db::Query* Q_Datas;
+
+    /// The chart, payload pane, content search and export around the grid.
+    korva::console::LogViewerTools* ferramentas;
 
     /// The workstation's date, which "Hoje" and "Ontem" search on.
     std::function<QDate()> dataLocal = [] { return QDate::currentDate(); };

@@ -381,17 +381,22 @@ db::DirectCell Statement::directCell(int index) const {
 }
 
 QVariant Statement::textValue(Column& column, sqlite3_value* value) {
+    constexpr int RecentTextBytes = 64;
+    constexpr size_t RecentTextSlots = 64;
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int bytes = sqlite3_value_bytes(value);
-    constexpr int ShortText = 15;
-    if (bytes > ShortText)
+    if (bytes > RecentTextBytes)
         return QString::fromUtf8(text, bytes);
-    if (column.lastBytes.size() != size_t(bytes) ||
-        column.lastBytes.compare(0, size_t(bytes), text, size_t(bytes)) != 0) {
-        column.lastBytes.assign(text, size_t(bytes));
-        column.lastText = QString::fromUtf8(text, bytes);
+    if (column.recentTexts.empty())
+        column.recentTexts.resize(RecentTextSlots);
+    const size_t slot = qHashBits(text, size_t(bytes)) % RecentTextSlots;
+    Column::RecentText& recent = column.recentTexts[slot];
+    if (recent.bytes.size() != size_t(bytes) ||
+        recent.bytes.compare(0, size_t(bytes), text, size_t(bytes)) != 0) {
+        recent.bytes.assign(text, size_t(bytes));
+        recent.text = QString::fromUtf8(text, bytes);
     }
-    return column.lastText;
+    return recent.text;
 }
 
 // --- EngineSession -----------------------------------------------------------------------------------------

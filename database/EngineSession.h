@@ -81,8 +81,13 @@ private:
         // costs no allocation.
         double lastDays = std::numeric_limits<double>::quiet_NaN();
         QDateTime lastDateTime;
-        std::string lastBytes; ///< short texts only, within std::string's own buffer
-        QString lastText;
+        /// Recent texts up to RecentTextBytes long, by a hash of their bytes: ERP columns repeat their codes,
+        /// names and notes, and a repeat then costs no allocation or UTF-8 conversion.
+        struct RecentText {
+            std::string bytes;
+            QString text;
+        };
+        std::vector<RecentText> recentTexts;
     };
     static QVariant textValue(Column& column, sqlite3_value* value);
     std::vector<Column> m_columns;

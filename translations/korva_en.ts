@@ -784,4 +784,137 @@
         <translation>Information</translation>
     </message>
 </context>
+<context>
+    <name>korva::console::LogOutcomeChart</name>
+    <message>
+        <source>Aceitas</source>
+        <translation>Accepted</translation>
+    </message>
+    <message>
+        <source>Com falha</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Resolvidas</source>
+        <translation>Resolved</translation>
+    </message>
+    <message>
+        <source>Registros por hora; clique numa barra para ver só aquela hora</source>
+        <translation>Entries per hour; click a bar to see only that hour</translation>
+    </message>
+    <message>
+        <source>Registros por dia; clique numa barra para ver só aquele dia</source>
+        <translation>Entries per day; click a bar to see only that day</translation>
+    </message>
+    <message>
+        <source>Nenhum registro no período.</source>
+        <translation>No entries in the period.</translation>
+    </message>
+    <message>
+        <source>Mostrando só %1. Clique de novo na barra para ver o período inteiro.</source>
+        <translation>Showing only %1. Click the bar again to see the whole period.</translation>
+    </message>
+    <message>
+        <source>Só as primeiras %1 barras são mostradas.</source>
+        <translation>Only the first %1 bars are shown.</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadSection</name>
+    <message>
+        <source>Copiar</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Copia o texto inteiro para a área de transferência</source>
+        <translation>Copies the whole text to the clipboard</translation>
+    </message>
+    <message>
+        <source>Texto cortado em %1 caracteres de %2. "Copiar" copia o texto inteiro.</source>
+        <translation>Text cut at %1 of %2 characters. "Copy" copies the whole text.</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadPane</name>
+    <message>
+        <source>Arquivo (Enviado)</source>
+        <translation>File (Sent)</translation>
+    </message>
+    <message>
+        <source>Arquivo (Retorno)</source>
+        <translation>File (Returned)</translation>
+    </message>
+    <message>
+        <source>Arquivo Enviado</source>
+        <translation>File Sent</translation>
+    </message>
+    <message>
+        <source>Arquivo Retorno</source>
+        <translation>File Returned</translation>
+    </message>
+    <message>
+        <source>Mensagem Retorno</source>
+        <translation>Return Message</translation>
+    </message>
+    <message>
+        <source>Informações Adicionais</source>
+        <translation>Additional Information</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadSearch</name>
+    <message>
+        <source>Pes&amp;quisar no conteúdo:</source>
+        <translation>Search &amp;in content:</translation>
+    </message>
+    <message>
+        <source>texto nos arquivos e mensagens; Enter pesquisa</source>
+        <translation>text in files and messages; Enter searches</translation>
+    </message>
+    <message>
+        <source>Mostra só os registros cujo envio, retorno, mensagem ou informações (ou os de seus itens) contêm o texto, sem diferença de maiúsculas</source>
+        <translation>Shows only the entries whose sent or returned file, message or information (or those of their items) contain the text, ignoring case</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n registro(s) encontrado(s)</source>
+        <translation>
+            <numerusform>%n entry found</numerusform>
+            <numerusform>%n entries found</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogExport</name>
+    <message>
+        <source>Não foi possível gravar o arquivo: %1</source>
+        <translation>Could not write the file: %1</translation>
+    </message>
+    <message>
+        <source>Item - %1</source>
+        <translation>Item - %1</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Arquivos CSV (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogViewerTools</name>
+    <message>
+        <source>Ex&amp;portar</source>
+        <translation>Ex&amp;port</translation>
+    </message>
+    <message>
+        <source>Grava os registros listados (e seus itens) num arquivo CSV</source>
+        <translation>Writes the listed entries (and their items) to a CSV file</translation>
+    </message>
+</context>
 </TS>

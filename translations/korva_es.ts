@@ -784,4 +784,137 @@
         <translation>Información</translation>
     </message>
 </context>
+<context>
+    <name>korva::console::LogOutcomeChart</name>
+    <message>
+        <source>Aceitas</source>
+        <translation>Aceptadas</translation>
+    </message>
+    <message>
+        <source>Com falha</source>
+        <translation>Con error</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message>
+        <source>Resolvidas</source>
+        <translation>Resueltas</translation>
+    </message>
+    <message>
+        <source>Registros por hora; clique numa barra para ver só aquela hora</source>
+        <translation>Registros por hora; haga clic en una barra para ver solo esa hora</translation>
+    </message>
+    <message>
+        <source>Registros por dia; clique numa barra para ver só aquele dia</source>
+        <translation>Registros por día; haga clic en una barra para ver solo ese día</translation>
+    </message>
+    <message>
+        <source>Nenhum registro no período.</source>
+        <translation>Ningún registro en el período.</translation>
+    </message>
+    <message>
+        <source>Mostrando só %1. Clique de novo na barra para ver o período inteiro.</source>
+        <translation>Mostrando solo %1. Haga clic de nuevo en la barra para ver todo el período.</translation>
+    </message>
+    <message>
+        <source>Só as primeiras %1 barras são mostradas.</source>
+        <translation>Solo se muestran las primeras %1 barras.</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadSection</name>
+    <message>
+        <source>Copiar</source>
+        <translation>Copiar</translation>
+    </message>
+    <message>
+        <source>Copia o texto inteiro para a área de transferência</source>
+        <translation>Copia el texto completo al portapapeles</translation>
+    </message>
+    <message>
+        <source>Texto cortado em %1 caracteres de %2. "Copiar" copia o texto inteiro.</source>
+        <translation>Texto cortado en %1 de %2 caracteres. "Copiar" copia el texto completo.</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadPane</name>
+    <message>
+        <source>Arquivo (Enviado)</source>
+        <translation>Archivo (Enviado)</translation>
+    </message>
+    <message>
+        <source>Arquivo (Retorno)</source>
+        <translation>Archivo (Retorno)</translation>
+    </message>
+    <message>
+        <source>Arquivo Enviado</source>
+        <translation>Archivo Enviado</translation>
+    </message>
+    <message>
+        <source>Arquivo Retorno</source>
+        <translation>Archivo Retorno</translation>
+    </message>
+    <message>
+        <source>Mensagem Retorno</source>
+        <translation>Mensaje Retorno</translation>
+    </message>
+    <message>
+        <source>Informações Adicionais</source>
+        <translation>Informaciones Adicionales</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogPayloadSearch</name>
+    <message>
+        <source>Pes&amp;quisar no conteúdo:</source>
+        <translation>Bus&amp;car en el contenido:</translation>
+    </message>
+    <message>
+        <source>texto nos arquivos e mensagens; Enter pesquisa</source>
+        <translation>texto en archivos y mensajes; Enter busca</translation>
+    </message>
+    <message>
+        <source>Mostra só os registros cujo envio, retorno, mensagem ou informações (ou os de seus itens) contêm o texto, sem diferença de maiúsculas</source>
+        <translation>Muestra solo los registros cuyo envío, retorno, mensaje o informaciones (o los de sus ítems) contienen el texto, sin distinguir mayúsculas</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n registro(s) encontrado(s)</source>
+        <translation>
+            <numerusform>%n registro encontrado</numerusform>
+            <numerusform>%n registros encontrados</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogExport</name>
+    <message>
+        <source>Não foi possível gravar o arquivo: %1</source>
+        <translation>No fue posible grabar el archivo: %1</translation>
+    </message>
+    <message>
+        <source>Item - %1</source>
+        <translation>Ítem - %1</translation>
+    </message>
+    <message>
+        <source>Exportar</source>
+        <translation>Exportar</translation>
+    </message>
+    <message>
+        <source>Arquivos CSV (*.csv)</source>
+        <translation>Archivos CSV (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>korva::console::LogViewerTools</name>
+    <message>
+        <source>Ex&amp;portar</source>
+        <translation>Ex&amp;portar</translation>
+    </message>
+    <message>
+        <source>Grava os registros listados (e seus itens) num arquivo CSV</source>
+        <translation>Graba los registros listados (y sus ítems) en un archivo CSV</translation>
+    </message>
+</context>
 </TS>

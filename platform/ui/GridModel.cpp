@@ -129,11 +129,15 @@ void GridModel::onRecordChanged(int row, int) {
 }
 
 bool GridModel::hasFilters() const {
-    return std::any_of(m_filters.begin(), m_filters.end(),
+    return !m_rowFilters.empty() ||
+           std::any_of(m_filters.begin(), m_filters.end(),
                        [](const ColumnFilter& f) { return f.kind != ColumnFilter::Kind::None; });
 }
 
 bool GridModel::passesFilters(int dataRow) const {
+    for (const auto& [name, accepts] : m_rowFilters)
+        if (!accepts(dataRow))
+            return false;
     for (std::size_t c = 0; c < m_filters.size(); ++c)
         if (m_filters[c].kind != ColumnFilter::Kind::None &&
             !m_filters[c].matches(displayText(dataRow, int(c))))
@@ -247,6 +251,14 @@ void GridModel::setColumnFilter(int column, const ColumnFilter& filter) {
 ColumnFilter GridModel::columnFilter(int column) const {
     return column >= 0 && std::size_t(column) < m_filters.size() ? m_filters[std::size_t(column)]
                                                                  : ColumnFilter{};
+}
+
+void GridModel::setRowFilter(const QString& name, std::function<bool(int)> accepts) {
+    const auto same = [&name](const auto& filter) { return filter.first == name; };
+    m_rowFilters.erase(std::remove_if(m_rowFilters.begin(), m_rowFilters.end(), same), m_rowFilters.end());
+    if (accepts)
+        m_rowFilters.emplace_back(name, std::move(accepts));
+    rebuild();
 }
 
 void GridModel::clearFilters() {

@@ -81,6 +81,9 @@ public:
     void setColumnFilter(int column, const ColumnFilter& filter);
     ColumnFilter columnFilter(int column) const;
     void clearFilters();
+    /// A filter on whole rows beside the column filters (a search, a chosen period), kept under its
+    /// name until replaced; an empty function removes it. clearFilters() leaves it.
+    void setRowFilter(const QString& name, std::function<bool(int dataRow)> accepts);
     bool hasFilters() const;
     /// Whether a data row passes every column filter.
     bool passesFilters(int dataRow) const;
@@ -126,6 +129,7 @@ private:
     bool m_styleRoles = true;
     std::vector<int> m_fieldIndexes;
     std::vector<ColumnFilter> m_filters;
+    std::vector<std::pair<QString, std::function<bool(int)>>> m_rowFilters;
     bool m_autoColumns = false;
     bool m_readOnly = false;
     bool m_mapped = false;

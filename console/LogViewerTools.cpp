@@ -1,0 +1,168 @@
+#include "console/LogViewerTools.h"
+
+#include "console/LogOutcomeChart.h"
+#include "console/LogPayloadPane.h"
+#include "console/LogPayloadSearch.h"
+#include "console/U_ConsoleIntegracaoDetalheLog.h"
+#include "platform/app/Application.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/ui/GridView.h"
+#include "platform/ui/MasterDetailGrid.h"
+#include "platform/ui/Style.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QSplitter>
+#include <QTimer>
+
+namespace korva::console {
+
+namespace {
+
+using korva::app::Application;
+
+const QString IdLog = QStringLiteral("ID_INTEGRACAO_LOG");
+const QString FiltroBarra = QStringLiteral("LogOutcomeChart");
+const QString FiltroConteudo = QStringLiteral("LogPayloadSearch");
+
+QVariantList limitesDe(const db::Query& log) {
+    QVariantList limites;
+    for (const char* nome : {"id_integracao_recurso", "data_ini", "data_fim"})
+        limites << log.paramByName(QLatin1String(nome)).value();
+    return limites;
+}
+
+bool contem(const QWidget* pai, const QWidget* w) {
+    return w && (w == pai || pai->isAncestorOf(w));
+}
+
+} // namespace
+
+LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* layout)
+    : QWidget(log), m_log(log), m_busca(new LogPayloadSearch(this)),
+      m_exportar(new ui::ToolButton(this, {{90, 26}, Qt::ToolButtonTextBesideIcon, 16})),
+      m_grafico(new LogOutcomeChart(this)), m_divisor(new QSplitter(Qt::Horizontal, this)),
+      m_painel(new LogPayloadPane(m_divisor)), m_painelTimer(new QTimer(this)) {
+    setObjectName(QStringLiteral("LogViewerTools"));
+    m_exportar->setObjectName(QStringLiteral("b_Exportar"));
+    m_exportar->setGlyph(ui::Glyph::Save);
+    m_divisor->setObjectName(QStringLiteral("splitter_Log"));
+
+    auto* faixa = new QHBoxLayout;
+    faixa->setContentsMargins(4, 2, 4, 2);
+    faixa->addWidget(m_busca);
+    faixa->addStretch(1);
+    faixa->addWidget(m_exportar);
+    auto* coluna = new QVBoxLayout(this);
+    coluna->setContentsMargins(0, 0, 0, 0);
+    coluna->setSpacing(2);
+    coluna->addLayout(faixa);
+    coluna->addWidget(m_grafico);
+    coluna->addWidget(m_divisor, 1);
+    delete layout->replaceWidget(log->grid_log, this);
+    m_divisor->insertWidget(0, log->grid_log);
+    m_divisor->setStretchFactor(0, 3);
+    m_divisor->setStretchFactor(1, 1);
+
+    // Bursts of moves (a walk, a reopen) redraw the pane once.
+    m_painelTimer->setSingleShot(true);
+    m_painelTimer->setInterval(0);
+    connect(m_painelTimer, &QTimer::timeout, this,
+            [this] { Application::guard([this] { atualizaPainel(); }); });
+    for (db::DataSource* fonte : {log->DS_Log, log->DS_Log_Item}) {
+        connect(fonte, &db::DataSource::currentChanged, this, [this] { agendaPainel(); });
+        connect(fonte, &db::DataSource::dataSetChanged, this, [this] { agendaPainel(); });
+    }
+    connect(qApp, &QApplication::focusChanged, this, [this] { agendaPainel(); });
+    connect(log->DS_Log, &db::DataSource::stateChanged, this, [this](db::DataSetState estado) {
+        if (estado == db::DataSetState::Inactive)
+            m_listado = false;
+        else if (!m_listado) {
+            m_listado = true;
+            Application::guard([this] { aoListar(); });
+        }
+    });
+    connect(m_grafico, &LogOutcomeChart::escolhaMudou, this, [this] { filtraPorBarra(); });
+    connect(m_busca, &LogPayloadSearch::resultadoMudou, this, [this] { filtraPorConteudo(); });
+    connect(m_busca, &LogPayloadSearch::pedida, this,
+            [this] { Application::guard([this] { m_busca->pesquisa(*m_log->Q_Log); }); });
+    connect(m_exportar, &QAbstractButton::clicked, this,
+            [this] { Application::guard([this] { b_ExportarClick(); }); });
+    retranslateUi();
+}
+
+// A new listing: the chart counts it (keeping the chosen bar while the period is the same one, as
+// when "Selecionar Todos" lists again) and the content search runs on it.
+void LogViewerTools::aoListar() {
+    const db::Query& log = *m_log->Q_Log;
+    const QVariantList limites = limitesDe(log);
+    const auto escolhida = limites == m_limites ? m_grafico->escolha() : std::nullopt;
+    m_limites = limites;
+    m_grafico->conta(limites[0], limites[1].toDateTime(), limites[2].toDateTime());
+    for (int i = 0; escolhida && i < m_grafico->barras(); ++i)
+        if (m_grafico->inicioBarra(i) == escolhida->first)
+            m_grafico->escolhe(i);
+    m_busca->pesquisa(log);
+}
+
+void LogViewerTools::filtraPorBarra() {
+    const auto escolha = m_grafico->escolha();
+    std::function<bool(int)> aceita;
+    if (escolha) {
+        const db::Query* log = m_log->Q_Log;
+        aceita = [log, inicio = escolha->first, fim = escolha->second](int linha) {
+            const QDateTime quando =
+                log->value(linha, log->fieldIndex(QStringLiteral("DATA_CRIACAO_LOG"))).toDateTime();
+            return quando >= inicio && quando < fim;
+        };
+    }
+    m_log->view_log->gridModel()->setRowFilter(FiltroBarra, std::move(aceita));
+}
+
+void LogViewerTools::filtraPorConteudo() {
+    std::function<bool(int)> aceita;
+    if (m_busca->ativa()) {
+        const db::Query* log = m_log->Q_Log;
+        aceita = [log, busca = m_busca](int linha) {
+            return busca->encontrada(log->value(linha, log->fieldIndex(IdLog)).toLongLong());
+        };
+    }
+    m_log->view_log->gridModel()->setRowFilter(FiltroConteudo, std::move(aceita));
+}
+
+void LogViewerTools::agendaPainel() {
+    m_painelTimer->start();
+}
+
+// The item when the user is in the item level, else the entry.
+void LogViewerTools::atualizaPainel() {
+    const bool item =
+        contem(m_log->view_log_item, QApplication::focusWidget()) && m_log->Q_Log_Item->active();
+    const db::Query* conjunto = item ? m_log->Q_Log_Item : m_log->Q_Log;
+    m_painel->mostra(conjunto, conjunto->active() ? conjunto->currentRow() : -1);
+}
+
+void LogViewerTools::b_ExportarClick() {
+    const QString recurso = m_limites.isEmpty() ? QString() : m_limites[0].toString();
+    const QString sugestao =
+        QStringLiteral("log-integracao-%1-%2.csv")
+            .arg(recurso, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
+    ui::GridView* itens = m_log->modoSubItem() ? m_log->view_log_item : nullptr;
+    LogExport::exporta(m_log, *m_log->view_log, itens, IdLog, sugestao, escolheArquivo);
+}
+
+void LogViewerTools::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
+}
+
+void LogViewerTools::retranslateUi() {
+    m_exportar->setText(tr("Ex&portar"));
+    m_exportar->setToolTip(tr("Grava os registros listados (e seus itens) num arquivo CSV"));
+}
+
+} // namespace korva::console
