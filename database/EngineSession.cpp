@@ -1,6 +1,8 @@
 #include "database/EngineSession.h"
 
 #include "database/ColumnTypes.h"
+#include "database/DdlCommands.h"
+#include "database/Sequences.h"
 #include "database/OracleDates.h"
 #include "database/OracleErrors.h"
 #include "database/PlsqlBlock.h"
@@ -379,17 +381,22 @@ db::DirectCell Statement::directCell(int index) const {
 }
 
 QVariant Statement::textValue(Column& column, sqlite3_value* value) {
+    constexpr int RecentTextBytes = 64;
+    constexpr size_t RecentTextSlots = 64;
     const char* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
     const int bytes = sqlite3_value_bytes(value);
-    constexpr int ShortText = 15;
-    if (bytes > ShortText)
+    if (bytes > RecentTextBytes)
         return QString::fromUtf8(text, bytes);
-    if (column.lastBytes.size() != size_t(bytes) ||
-        column.lastBytes.compare(0, size_t(bytes), text, size_t(bytes)) != 0) {
-        column.lastBytes.assign(text, size_t(bytes));
-        column.lastText = QString::fromUtf8(text, bytes);
+    if (column.recentTexts.empty())
+        column.recentTexts.resize(RecentTextSlots);
+    const size_t slot = qHashBits(text, size_t(bytes)) % RecentTextSlots;
+    Column::RecentText& recent = column.recentTexts[slot];
+    if (recent.bytes.size() != size_t(bytes) ||
+        recent.bytes.compare(0, size_t(bytes), text, size_t(bytes)) != 0) {
+        recent.bytes.assign(text, size_t(bytes));
+        recent.text = QString::fromUtf8(text, bytes);
     }
-    return column.lastText;
+    return recent.text;
 }
 
 // --- EngineSession -----------------------------------------------------------------------------------------
@@ -402,6 +409,7 @@ EngineSession::EngineSession(const QString& folder, const QString& user)
         createDictionary();
         functions::registerAll(*this);
         columns::registerFunctions(*this);
+        sequences::registerFunction(*this);
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -640,14 +648,14 @@ void EngineSession::runDeferredWork() {
         item(*this);
 }
 
-void EngineSession::runTopLevelBlock(const QString& sql, const BindValues& binds) {
+void EngineSession::runPlsql(const std::function<void()>& work) {
     if (m_blockDepth > 0) {
-        plsql::runBlock(*this, sql, binds);
+        work();
         return;
     }
     ClockScope clock(*this);
     try {
-        plsql::runBlock(*this, sql, binds);
+        work();
     } catch (...) {
         // The block's own error is the one to report; its bookkeeping is kept all the same.
         try {
@@ -659,21 +667,37 @@ void EngineSession::runTopLevelBlock(const QString& sql, const BindValues& binds
     runDeferredWork();
 }
 
+void EngineSession::runProcedureBody(const QString& body, const QList<PlsqlParameter>& parameters,
+                                     QVariantList& values) {
+    runPlsql([&] { plsql::runProcedure(*this, body, parameters, values); });
+}
+
+void EngineSession::endTransaction(bool commit) {
+    if (!sqlite3_get_autocommit(m_db))
+        execScript(m_db, commit ? "COMMIT" : "ROLLBACK");
+    if (m_blockDepth == 0)
+        return;
+    QString restart = QStringLiteral("BEGIN IMMEDIATE;");
+    for (const QString& savepoint : m_blockSavepoints)
+        restart += "SAVEPOINT " + savepoint + ";";
+    execScript(m_db, restart);
+}
+
 bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
     const auto tokens = sql::tokenize(sql);
     const auto& first = tokens.first();
     if (first.is("BEGIN") || first.is("DECLARE")) {
-        runTopLevelBlock(sql, binds);
+        runPlsql([&] { plsql::runBlock(*this, sql, binds); });
         return true;
     }
+    if (ddl::run(*this, sql, tokens))
+        return true;
     if (first.is("SET") && tokens.size() > 2 && tokens[1].is("ROLE")) {
         runSetRole(sql, tokens);
         return true;
     }
     if (first.is("COMMIT") || first.is("ROLLBACK")) {
-        // Inside a block the block decides; outside, end the transaction like Oracle does.
-        if (m_blockDepth == 0 && !sqlite3_get_autocommit(m_db))
-            execScript(m_db, first.is("COMMIT") ? "COMMIT" : "ROLLBACK");
+        endTransaction(first.is("COMMIT"));
         return true;
     }
     if (first.kind == sql::TokenKind::End)
