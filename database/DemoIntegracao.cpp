@@ -69,7 +69,8 @@ const QList<Recurso> recursos = {
     {4, 2, "Estoque para o WMS", "P", "T", "KORVA_MAT.PRC_INTEGRA_ESTOQUE", 15, 1, 1},
     {5, 2, "Tabela de preços", "P", "T", "KORVA_MAT.PRC_INTEGRA_PRECOS", 30, 2},
     {6, 2, "Cadastro de clientes", "P", "T", "KORVA_MAT.PRC_INTEGRA_CLIENTES", 60, 3},
-    {7, 2, "Atualização de cadastros", "P", "D", "KORVA_MAT.PRC_ATUALIZA_CADASTROS", {}, {}, 1},
+    // The initial load calls the target's name before its "(" with the resource and 'S'.
+    {7, 2, "Atualização de cadastros", "P", "D", "KORVA_MAT.PRC_ATUALIZA_CADASTROS(NULL, 'N')", {}, {}, 1},
     {8, 2, "Notas fiscais eletrônicas", "P", "T", "KORVA_MAT.PRC_ENVIA_NFE", 5, 4, 0, 1},
     // A target with its own argument list: its resolve procedure cannot be called.
     {9, 2, "Recalcular saldos", "P", "D", "KORVA_MAT.PRC_RECALCULA_SALDOS(30)", {}, {}},
@@ -102,35 +103,51 @@ void recursosEJobs(Session& session, const Clock& clock) {
                  intervalText(5), 0, jobText("KORVA_MAT.PRC_ENVIA_NFE"), 25}});
 }
 
-// Writes an "Executada" log row for the resource whose target is `alvo` and moves its pointer.
+// Writes an "Executada" log row for the resource whose target calls `alvo` and moves its pointer; an initial
+// load (P_INICIAL 'S') says so in both.
 QString corpoIntegracao(const QString& alvo, const QString& identificador, const QString& mensagem) {
-    return QStringLiteral(
-               R"(INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, DATA_CRIACAO_LOG,
-  IDENTIFICADOR, CHAVE, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, CODIGO_EMPRESA)
-SELECT ID_INTEGRACAO_RECURSO, SYSDATE, SYSDATE, DECODE(:P_INICIAL, 'S', 'Carga inicial: %2', '%2'),
-  TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI'), 'Executada', '%3', 0, KORVA.PKG_KORVA.GET_EMPRESA
-  FROM KORVA_MAT.INTEGRACAO_RECURSO
- WHERE STORED_PROCEDURE = '%1' AND ID_INTEGRACAO_RECURSO = NVL(:P_ID_RECURSO, ID_INTEGRACAO_RECURSO);
-UPDATE KORVA_MAT.INTEGRACAO_RECURSO
-   SET PONTEIRO_INTEGRACAO = TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS'),
-       ULTIMA_MENSAGEM = DECODE(:P_INICIAL, 'S', 'Carga inicial: ', '') || '%3 Em ' || TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') || '.'
- WHERE STORED_PROCEDURE = '%1' AND ID_INTEGRACAO_RECURSO = NVL(:P_ID_RECURSO, ID_INTEGRACAO_RECURSO);)")
+    return QStringLiteral(R"(DECLARE
+  V_AGORA   DATE := SYSDATE;
+  V_PREFIXO VARCHAR2(20);
+BEGIN
+  IF P_INICIAL = 'S' THEN
+    V_PREFIXO := 'Carga inicial: ';
+  END IF;
+  INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, DATA_CRIACAO_LOG, IDENTIFICADOR,
+    CHAVE, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, CODIGO_EMPRESA)
+  SELECT ID_INTEGRACAO_RECURSO, V_AGORA, V_AGORA, V_PREFIXO || '%2', TO_CHAR(V_AGORA, 'DD/MM/YYYY HH24:MI'),
+         'Executada', '%3', 0, KORVA.PKG_KORVA.GET_EMPRESA
+    FROM KORVA_MAT.INTEGRACAO_RECURSO
+   WHERE (STORED_PROCEDURE = '%1' OR STORED_PROCEDURE LIKE '%1(%')
+     AND ID_INTEGRACAO_RECURSO = NVL(P_ID_RECURSO, ID_INTEGRACAO_RECURSO);
+  UPDATE KORVA_MAT.INTEGRACAO_RECURSO
+     SET PONTEIRO_INTEGRACAO = TO_CHAR(V_AGORA, 'DD/MM/YYYY HH24:MI:SS'),
+         ULTIMA_MENSAGEM = V_PREFIXO || '%3 Em ' || TO_CHAR(V_AGORA, 'DD/MM/YYYY HH24:MI:SS') || '.'
+   WHERE (STORED_PROCEDURE = '%1' OR STORED_PROCEDURE LIKE '%1(%')
+     AND ID_INTEGRACAO_RECURSO = NVL(P_ID_RECURSO, ID_INTEGRACAO_RECURSO);
+END;)")
         .arg(alvo, identificador, mensagem);
 }
 
-// Re-runs a logged exchange: a "Resolvido" row for it, and the pending entry marked as adjusted by it.
-const QString corpoResolve =
-    QStringLiteral(R"(INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG,
-  DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, CHAVE_CARACTER, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO,
-  CODIGO_EMPRESA)
-SELECT ID_INTEGRACAO_RECURSO, SYSDATE, SYSDATE, IDENTIFICADOR, CHAVE, CHAVE_CARACTER, 'Resolvido',
-  'Reprocessado pelo resolve do registro ' || ID_INTEGRACAO_LOG || '.', 0, CODIGO_EMPRESA
-  FROM KORVA_MAT.INTEGRACAO_LOG
- WHERE ID_INTEGRACAO_LOG = :P_ID AND RESOLVE_INTEGRACAO = 1 AND ID_RESOLVE_INTEGRACAO IS NULL;
-UPDATE KORVA_MAT.INTEGRACAO_LOG
-   SET RESOLVE_INTEGRACAO = 0,
-       ID_RESOLVE_INTEGRACAO = (SELECT MAX(ID_INTEGRACAO_LOG) FROM KORVA_MAT.INTEGRACAO_LOG)
- WHERE ID_INTEGRACAO_LOG = :P_ID AND RESOLVE_INTEGRACAO = 1 AND ID_RESOLVE_INTEGRACAO IS NULL;)");
+// Re-runs a logged exchange: a "Resolvido" row for it, and the pending entry marked as adjusted by it. An
+// entry that is not pending is left alone.
+const QString corpoResolve = QStringLiteral(R"(DECLARE
+  V_NOVO NUMBER;
+BEGIN
+  INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, DATA_CRIACAO_LOG, IDENTIFICADOR,
+    CHAVE, CHAVE_CARACTER, SITUACAO, MENSAGEM_RETORNO, RESOLVE_INTEGRACAO, CODIGO_EMPRESA)
+  SELECT ID_INTEGRACAO_RECURSO, SYSDATE, SYSDATE, IDENTIFICADOR, CHAVE, CHAVE_CARACTER, 'Resolvido',
+         'Reprocessado pelo resolve do registro ' || ID_INTEGRACAO_LOG || '.', 0, CODIGO_EMPRESA
+    FROM KORVA_MAT.INTEGRACAO_LOG
+   WHERE ID_INTEGRACAO_LOG = P_ID AND RESOLVE_INTEGRACAO = 1 AND ID_RESOLVE_INTEGRACAO IS NULL;
+  IF SQL%ROWCOUNT = 0 THEN
+    RETURN;
+  END IF;
+  SELECT MAX(ID_INTEGRACAO_LOG) INTO V_NOVO FROM KORVA_MAT.INTEGRACAO_LOG;
+  UPDATE KORVA_MAT.INTEGRACAO_LOG
+     SET RESOLVE_INTEGRACAO = 0, ID_RESOLVE_INTEGRACAO = V_NOVO
+   WHERE ID_INTEGRACAO_LOG = P_ID;
+END;)");
 
 // Sends the day's invoices: a log entry with one item per invoice.
 const QString corpoNfe = QStringLiteral(
@@ -165,7 +182,8 @@ KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.REGISTRA_INCONSISTENCIA(NULL, SYSDATE, 450
 RAISE_APPLICATION_ERROR(-20100, 'CTB_ONLINE - Contabilização on-line com inconsistências.');)");
 
 void procedimentos(Session& session) {
-    const QString parametros = QStringLiteral("P_ID_RECURSO DEFAULT NULL, P_INICIAL VARCHAR2 DEFAULT 'N'");
+    const QString parametros =
+        QStringLiteral("P_ID_RECURSO IN NUMBER DEFAULT NULL, P_INICIAL IN VARCHAR2 DEFAULT 'N'");
     site::define(session, "KORVA_MAT.PRC_INTEGRA_ESTOQUE", parametros,
                  corpoIntegracao("KORVA_MAT.PRC_INTEGRA_ESTOQUE", "Saldo de estoque",
                                  "Saldos de estoque enviados ao WMS."));
@@ -187,7 +205,7 @@ void procedimentos(Session& session) {
         "' dias recalculados.' WHERE ID_INTEGRACAO_RECURSO = 9;");
     for (const QString name :
          {"PRC_INTEGRA_ESTOQUE", "PRC_INTEGRA_CLIENTES", "PRC_ATUALIZA_CADASTROS", "PRC_INTEGRA_PRECOS"})
-        site::define(session, "KORVA_MAT." + name + "_RESOLVE", "P_ID", corpoResolve);
+        site::define(session, "KORVA_MAT." + name + "_RESOLVE", "P_ID IN NUMBER", corpoResolve);
     site::define(session, "KORVA_MAT.PRC_ENVIA_NFE_RESOLVE", "P_ID", corpoNfeResolve);
     site::define(session, "KORVA_FIS.PRC_CONTABILIZA_NOTAS", "", corpoContabiliza);
 }

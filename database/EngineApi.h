@@ -30,6 +30,14 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+/// A formal parameter of a PL/SQL procedure body: its name, its declared type ("NUMBER", "VARCHAR2"; empty
+/// when any value goes) and whether the body writes it back (OUT, IN OUT).
+struct PlsqlParameter {
+    QString name;
+    QString type;
+    bool out = false;
+};
+
 /// One connection's state: the SQLite handle, Oracle's USER, package variables, the server clock.
 class Session {
 public:
@@ -58,6 +66,11 @@ public:
     /// Oracle's autonomous bookkeeping): runs at once outside any block, else right after the outermost
     /// block has ended, committed or rolled back.
     virtual void runAutonomous(std::function<void(Session&)> work) = 0;
+
+    /// Runs a stored procedure's PL/SQL body with its parameters as variables; the final values of OUT
+    /// parameters are written back into `values`.
+    virtual void runProcedureBody(const QString& body, const QList<PlsqlParameter>& parameters,
+                                  QVariantList& values) = 0;
 };
 
 /// Stored dates are days since 1899-12-30 as floating point, so Oracle date arithmetic works unchanged.
@@ -67,16 +80,23 @@ double toDays(const QDateTime& dateTime);
 /// moment), which reads, compares and displays like a local time and is much cheaper to build.
 QDateTime fromDays(double days);
 
-/// A stored procedure implemented in C++; arguments arrive positionally, already evaluated.
-using Procedure = std::function<void(Session&, const QVariantList& args)>;
+/// A stored procedure implemented in C++; arguments arrive positionally, already evaluated. What it leaves in
+/// the positions of its OUT arguments goes back to the caller's variables.
+using Procedure = std::function<void(Session&, QVariantList& args)>;
 /// A package function usable in SQL expressions, with or without parentheses.
 using Function = std::function<QVariant(Session&, const QVariantList& args)>;
 
 struct ProcedureDef {
+    ProcedureDef() = default;
+    ProcedureDef(QString name_, int minArgs_, int maxArgs_, Procedure body_, QList<int> outArguments_ = {})
+        : name(std::move(name_)), minArgs(minArgs_), maxArgs(maxArgs_), body(std::move(body_)),
+          outArguments(std::move(outArguments_)) {}
+
     QString name; ///< qualified, e.g. "KORVA.PKG_KORVA.SET_EMPRESA" (compared without regard to case)
     int minArgs = 0;
     int maxArgs = 0;
     Procedure body;
+    QList<int> outArguments; ///< positions (from 0) of OUT and IN OUT arguments
 };
 
 struct FunctionDef {

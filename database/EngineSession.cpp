@@ -1,6 +1,8 @@
 #include "database/EngineSession.h"
 
 #include "database/ColumnTypes.h"
+#include "database/DdlCommands.h"
+#include "database/Sequences.h"
 #include "database/OracleDates.h"
 #include "database/OracleErrors.h"
 #include "database/PlsqlBlock.h"
@@ -407,6 +409,7 @@ EngineSession::EngineSession(const QString& folder, const QString& user)
         createDictionary();
         functions::registerAll(*this);
         columns::registerFunctions(*this);
+        sequences::registerFunction(*this);
     } catch (...) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -645,14 +648,14 @@ void EngineSession::runDeferredWork() {
         item(*this);
 }
 
-void EngineSession::runTopLevelBlock(const QString& sql, const BindValues& binds) {
+void EngineSession::runPlsql(const std::function<void()>& work) {
     if (m_blockDepth > 0) {
-        plsql::runBlock(*this, sql, binds);
+        work();
         return;
     }
     ClockScope clock(*this);
     try {
-        plsql::runBlock(*this, sql, binds);
+        work();
     } catch (...) {
         // The block's own error is the one to report; its bookkeeping is kept all the same.
         try {
@@ -664,21 +667,37 @@ void EngineSession::runTopLevelBlock(const QString& sql, const BindValues& binds
     runDeferredWork();
 }
 
+void EngineSession::runProcedureBody(const QString& body, const QList<PlsqlParameter>& parameters,
+                                     QVariantList& values) {
+    runPlsql([&] { plsql::runProcedure(*this, body, parameters, values); });
+}
+
+void EngineSession::endTransaction(bool commit) {
+    if (!sqlite3_get_autocommit(m_db))
+        execScript(m_db, commit ? "COMMIT" : "ROLLBACK");
+    if (m_blockDepth == 0)
+        return;
+    QString restart = QStringLiteral("BEGIN IMMEDIATE;");
+    for (const QString& savepoint : m_blockSavepoints)
+        restart += "SAVEPOINT " + savepoint + ";";
+    execScript(m_db, restart);
+}
+
 bool EngineSession::runCommand(const QString& sql, const BindValues& binds) {
     const auto tokens = sql::tokenize(sql);
     const auto& first = tokens.first();
     if (first.is("BEGIN") || first.is("DECLARE")) {
-        runTopLevelBlock(sql, binds);
+        runPlsql([&] { plsql::runBlock(*this, sql, binds); });
         return true;
     }
+    if (ddl::run(*this, sql, tokens))
+        return true;
     if (first.is("SET") && tokens.size() > 2 && tokens[1].is("ROLE")) {
         runSetRole(sql, tokens);
         return true;
     }
     if (first.is("COMMIT") || first.is("ROLLBACK")) {
-        // Inside a block the block decides; outside, end the transaction like Oracle does.
-        if (m_blockDepth == 0 && !sqlite3_get_autocommit(m_db))
-            execScript(m_db, first.is("COMMIT") ? "COMMIT" : "ROLLBACK");
+        endTransaction(first.is("COMMIT"));
         return true;
     }
     if (first.kind == sql::TokenKind::End)

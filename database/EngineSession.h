@@ -111,6 +111,15 @@ public:
     void execOracle(const QString& sql, const QVariantMap& binds = {}) override;
     QList<QVariantList> selectOracle(const QString& sql, const QVariantMap& binds = {}) override;
     void runAutonomous(std::function<void(Session&)> work) override;
+    void runProcedureBody(const QString& body, const QList<PlsqlParameter>& parameters,
+                          QVariantList& values) override;
+
+    /// COMMIT or ROLLBACK now, as Oracle does wherever it is issued. Inside a block a new transaction starts
+    /// at once, with the savepoints of the running blocks set again, so that a later failure undoes only
+    /// what came after.
+    void endTransaction(bool commit);
+    /// Savepoints of the running blocks that did not open the transaction themselves, outermost first.
+    QStringList& blockSavepoints() { return m_blockSavepoints; }
 
     /// Runs a statement that is not a plain select or DML: block, SET ROLE, COMMIT, ROLLBACK.
     /// Returns false when the text is plain SQL, which the caller runs through a Statement.
@@ -159,7 +168,8 @@ private:
     double freshClock();
     void setRole(const QString& role, const QString& password, bool withPassword);
     void runSetRole(const QString& sql, const QList<sql::Token>& tokens);
-    void runTopLevelBlock(const QString& sql, const BindValues& binds);
+    /// Runs PL/SQL work: at the outermost level with one clock reading and the deferred work afterwards.
+    void runPlsql(const std::function<void()>& work);
     void runDeferredWork();
     qint64 schemaVersion();
 
@@ -170,6 +180,7 @@ private:
     double m_clockDays = 0;
     int m_blockDepth = 0;
     std::vector<std::function<void(Session&)>> m_deferredWork;
+    QStringList m_blockSavepoints;
     QSet<QString> m_dateColumns;
     qint64 m_dateColumnsVersion = -1;
     qint64 m_columnTypesVersion = -1;

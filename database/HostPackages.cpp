@@ -8,6 +8,7 @@ void registerHostPackages() {
     packages::registerKorva();
     packages::registerInconsistencia();
     packages::registerIntegracao();
+    packages::registerDbmsJob();
     setProcedureResolver(site::resolve);
 }
 

@@ -39,43 +39,55 @@ double retryMinutes(int failures) {
     return std::min(std::ldexp(1.0, failures - 1), 1440.0);
 }
 
-// The interval is an Oracle date expression evaluated after the run; a job without one runs once.
+// The interval is an Oracle date expression evaluated after the run; a job without one, or whose interval
+// gives NULL, ran for the last time.
 void recordSuccess(Session& session, const Job& job, double startDays, double seconds) {
-    if (job.interval.trimmed().isEmpty()) {
-        session.exec("DELETE FROM DBA_JOBS WHERE JOB = ?", {job.number});
-        return;
+    if (!job.interval.trimmed().isEmpty()) {
+        session.exec("UPDATE DBA_JOBS SET LAST_DATE = ?, THIS_DATE = NULL, FAILURES = 0, BROKEN = 'N', "
+                     "TOTAL_TIME = COALESCE(TOTAL_TIME, 0) + ? WHERE JOB = ?",
+                     {startDays, seconds, job.number});
+        session.execOracle("UPDATE DBA_JOBS SET NEXT_DATE = " + job.interval + " WHERE JOB = :JOB",
+                           {{"JOB", job.number}});
     }
-    session.exec("UPDATE DBA_JOBS SET LAST_DATE = ?, THIS_DATE = NULL, FAILURES = 0, BROKEN = 'N', "
-                 "TOTAL_TIME = COALESCE(TOTAL_TIME, 0) + ? WHERE JOB = ?",
-                 {startDays, seconds, job.number});
-    session.execOracle("UPDATE DBA_JOBS SET NEXT_DATE = " + job.interval + " WHERE JOB = :JOB",
-                       {{"JOB", job.number}});
+    session.exec("DELETE FROM DBA_JOBS WHERE JOB = ? AND (? = 1 OR NEXT_DATE IS NULL)",
+                 {job.number, job.interval.trimmed().isEmpty() ? 1 : 0});
 }
 
+// Kept when the block that ran the job is undone: the count must reach the limit that breaks the job.
 bool recordFailure(Session& session, const Job& job) {
     const int failures = job.failures + 1;
     const bool broken = failures >= MaxFailures;
     const double next =
         broken ? brokenNextDate() : toDays(session.sysdate()) + retryMinutes(failures) / (24.0 * 60.0);
-    session.exec(
-        "UPDATE DBA_JOBS SET THIS_DATE = NULL, FAILURES = ?, BROKEN = ?, NEXT_DATE = ? WHERE JOB = ?",
-        {failures, broken ? "Y" : "N", next, job.number});
+    const qint64 number = job.number;
+    session.runAutonomous([=](Session& later) {
+        later.exec(
+            "UPDATE DBA_JOBS SET THIS_DATE = NULL, FAILURES = ?, BROKEN = ?, NEXT_DATE = ? WHERE JOB = ?",
+            {failures, broken ? "Y" : "N", next, number});
+    });
     return broken;
 }
 
-// Runs the job in the calling session; its WHAT is one anonymous block, so a failed run leaves nothing.
+// Runs the job in the calling session as one anonymous block, so a failed run leaves nothing.
 Outcome execute(Session& session, const Job& job) {
     const double start = toDays(session.sysdate());
     QElapsedTimer timer;
     timer.start();
     try {
-        session.execOracle(job.what);
+        // WHAT is a list of statements, as DBMS_JOB takes it ("MYPROC;"); a whole block is one of them.
+        session.execOracle("BEGIN " + job.what + "\nEND;");
         recordSuccess(session, job, start, timer.elapsed() / 1000.0);
         return {};
     } catch (const std::exception& error) {
         const bool broken = recordFailure(session, job);
         return {QString::fromUtf8(error.what()), broken};
     }
+}
+
+// A wrong interval would only show after the first run; evaluating it now refuses it at once.
+void checkInterval(Session& session, const QString& interval) {
+    if (!interval.trimmed().isEmpty())
+        session.selectOracle("SELECT 1 FROM DUAL WHERE (" + interval + ") IS NOT NULL");
 }
 
 /// A due job's run and its record in one transaction: both are kept or neither, across every schema the
@@ -129,11 +141,29 @@ void create(Session& session, qint64 job, double nextDays, const QString& interv
     session.exec("INSERT INTO DBA_JOBS (JOB, LOG_USER, PRIV_USER, SCHEMA_USER, NEXT_DATE, INTERVAL, WHAT, "
                  "BROKEN, FAILURES, TOTAL_TIME) VALUES (?, ?, ?, ?, ?, ?, ?, 'N', 0, 0)",
                  {job, user, user, user, nextDays, interval, what});
-    // A wrong interval would only show after the first run; evaluating it now refuses it at once.
-    if (!interval.trimmed().isEmpty())
-        session.execOracle("UPDATE DBA_JOBS SET FAILURES = FAILURES WHERE JOB = :JOB AND (" + interval +
-                               ") IS NOT NULL",
-                           {{"JOB", job}});
+    checkInterval(session, interval);
+}
+
+qint64 nextNumber(Session& session) {
+    return server::scalar(session, "SELECT COALESCE(MAX(JOB), 0) + 1 FROM DBA_JOBS").toLongLong();
+}
+
+void change(Session& session, qint64 job, const QVariant& what, const QVariant& nextDate,
+            const QVariant& interval) {
+    existing(session, job);
+    if (!interval.isNull())
+        checkInterval(session, interval.toString());
+    session.exec("UPDATE DBA_JOBS SET WHAT = COALESCE(?, WHAT), NEXT_DATE = COALESCE(?, NEXT_DATE), "
+                 "INTERVAL = COALESCE(?, INTERVAL) WHERE JOB = ?",
+                 {what.isNull() ? QVariant() : what.toString(),
+                  nextDate.isNull() ? QVariant() : QVariant(server::daysOf(nextDate)),
+                  interval.isNull() ? QVariant() : interval.toString(), job});
+}
+
+void setBroken(Session& session, qint64 job, bool broken, double nextDays) {
+    existing(session, job);
+    session.exec("UPDATE DBA_JOBS SET BROKEN = ?, NEXT_DATE = ? WHERE JOB = ?",
+                 {broken ? "Y" : "N", broken ? brokenNextDate() : nextDays, job});
 }
 
 void drop(Session& session, qint64 job) {

@@ -1,5 +1,6 @@
 #include "database/KorvaSqlDriver.h"
 
+#include "database/DdlCommands.h"
 #include "database/PlsqlBlock.h"
 #include "database/SqlTokenizer.h"
 
@@ -36,7 +37,7 @@ bool isCommand(const QString& sql) {
     const auto tokens = sql::tokenize(sql);
     const sql::Token& first = tokens.first();
     return first.is("BEGIN") || first.is("DECLARE") || first.is("COMMIT") || first.is("ROLLBACK") ||
-           (first.is("SET") && tokens.size() > 1 && tokens[1].is("ROLE"));
+           (first.is("SET") && tokens.size() > 1 && tokens[1].is("ROLE")) || ddl::isCommand(tokens);
 }
 
 /// One query on a KORVASQLITE connection. Forward-only queries read straight from the SQLite statement

@@ -87,6 +87,7 @@ public:
         collectDateAliases();
         for (qsizetype i = 0; i < last(); ++i)
             rewriteToken(i);
+        rewriteSequenceReferences();
         rewritePackageCalls();
         checkGrouping();
         rewriteTypedFunctions();
@@ -258,8 +259,6 @@ private:
                 unsupported("CONNECT BY");
             if ((is(i, "PIVOT") || is(i, "UNPIVOT")) && is(i + 1, "("))
                 unsupported(t(i).upper);
-            if (is(i, ".") && (is(i + 1, "NEXTVAL") || is(i + 1, "CURRVAL")))
-                unsupported("sequence " + t(i + 1).upper);
             if (t(i).kind == TokenKind::Bind && t(i).upper.isEmpty())
                 throw OracleError("ORA-01745: invalid host/bind variable name");
         }
@@ -534,6 +533,20 @@ private:
         const double days = dates::parse(text.left(19), hasTime ? "YYYY-MM-DD HH24:MI:SS" : "YYYY-MM-DD");
         set(i, QString::number(days, 'g', 17));
         set(i + 1, {});
+    }
+
+    // --- sequences -----------------------------------------------------------------------------------------
+    /// [schema.]sequence.NEXTVAL and .CURRVAL become KORVA_SEQUENCE('[SCHEMA.]SEQUENCE', 'NEXTVAL').
+    void rewriteSequenceReferences() {
+        for (qsizetype i = 2; i < last(); ++i) {
+            if (!(is(i, "NEXTVAL") || is(i, "CURRVAL")) || !is(i - 1, ".") || !isName(i - 2) ||
+                is(i + 1, "("))
+                continue;
+            const qsizetype begin = chainStart(i - 2);
+            set(begin, "KORVA_SEQUENCE(" + sqlString(chainName(begin, i - 2)) + ", '" + t(i).upper + "')");
+            for (qsizetype k = begin + 1; k <= i; ++k)
+                set(k, {});
+        }
     }
 
     // --- package functions ---------------------------------------------------------------------------------

@@ -12,6 +12,9 @@ void registerInconsistencia();
 /// KORVA_MAT.PKG_INTEGRACAO_RECURSO and KORVA_MAT.PKG_INTEGRACAO_LOG.
 void registerIntegracao();
 
+/// SYS.DBMS_JOB: SUBMIT, ISUBMIT, RUN, BROKEN, REMOVE, CHANGE, WHAT, NEXT_DATE, INTERVAL.
+void registerDbmsJob();
+
 /// The company selected for the session (KORVA.PKG_KORVA.GET_EMPRESA); null when none.
 QVariant empresaAtual(Session& session);
 

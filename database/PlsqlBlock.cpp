@@ -1,310 +1,606 @@
 #include "database/PlsqlBlock.h"
 
-#include "database/EngineRegistry.h"
+#include "database/PlsqlCompiler.h"
+#include "database/ServerSql.h"
 #include "database/SqlTokenizer.h"
 
-#include <memory>
+#include <QElapsedTimer>
+#include <cmath>
+#include <exception>
 #include <sqlite3.h>
 
 namespace korva::engine::plsql {
 
-using sql::Token;
-using sql::TokenKind;
-
 namespace {
 
-const QStringList UnsupportedStatements = {
-    "IF",   "LOOP",  "FOR",   "WHILE", "DECLARE",  "EXECUTE",   "RAISE", "RETURN", "GOTO",  "EXIT",
-    "OPEN", "FETCH", "CLOSE", "CASE",  "ROLLBACK", "SAVEPOINT", "MERGE", "LOCK",   "PRAGMA"};
+/// A user-defined exception on its way out of the block that declared it; outside its program only OTHERS
+/// takes it.
+class UserException : public OracleError {
+public:
+    UserException(const Program* program, int slot)
+        : OracleError(QStringLiteral("User-Defined Exception")), m_program(program), m_slot(slot) {}
+    int slotIn(const Program& program) const { return &program == m_program ? m_slot : -1; }
 
-struct Argument {
-    QString bind;    ///< a bind argument is passed as bound, so a QDateTime stays one
-    int column = -1; ///< otherwise its column in the argument select
+private:
+    const Program* m_program;
+    int m_slot;
 };
 
-struct Step {
-    enum class Kind { Null, Commit, Sql, Call, Block } kind = Kind::Null;
-    QString text; ///< SQL statement or nested block
-    ProcedureDef procedure;
-    QList<Argument> arguments;
-    std::unique_ptr<Statement> statement; ///< the DML, or the select that evaluates a call's arguments
+/// A bound of the engine was reached: no handler takes it, the block stops.
+class BoundReached : public OracleError {
+public:
+    using OracleError::OracleError;
 };
 
-/// Runs the block inside its own transaction when none is open, else inside a savepoint.
+[[noreturn]] void valueError(const QString& detail) {
+    throw OracleError("ORA-06502: PL/SQL: numeric or value error: " + detail);
+}
+
+QString numberText(double number) {
+    if (std::trunc(number) == number && std::fabs(number) < 1e15)
+        return QString::number(qint64(number));
+    QString text = QString::number(number, 'g', 15);
+    // Oracle writes no zero before the decimal point.
+    if (text.startsWith(QLatin1String("0.")))
+        text.remove(0, 1);
+    else if (text.startsWith(QLatin1String("-0.")))
+        text.remove(1, 1);
+    return text;
+}
+
+QVariant asNumber(const Variable& var, const QVariant& value) {
+    bool ok = false;
+    const int type = value.typeId();
+    double number = 0;
+    if (type == QMetaType::QString)
+        number = value.toString().trimmed().toDouble(&ok);
+    else if (type != QMetaType::QDateTime && type != QMetaType::QDate)
+        number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        valueError(QStringLiteral("character to number conversion error"));
+    return var.integral ? std::round(number) : number;
+}
+
+QVariant asText(const Variable& var, const QVariant& value) {
+    const int type = value.typeId();
+    QString text;
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        text = numberText(value.toDouble());
+    else if (type == QMetaType::QDateTime)
+        text = value.toDateTime().toString(QStringLiteral("dd/MM/yyyy"));
+    else
+        text = value.toString();
+    const qsizetype limit = var.maxLength > 0 ? var.maxLength : MaxTextValue;
+    if (text.size() > limit)
+        valueError(QStringLiteral("character string buffer too small"));
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant asDate(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value;
+    case QMetaType::QDate:
+        return value.toDate().startOfDay();
+    default:
+        return fromDays(server::daysOf(value));
+    }
+}
+
+/// What a variable of that kind holds after being given `value`: Oracle's implicit conversions.
+QVariant convert(const Variable& var, const QVariant& value) {
+    const bool null = value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty());
+    if (null) {
+        if (var.notNull)
+            valueError(QStringLiteral("NULL given to '%1', declared NOT NULL").arg(var.name));
+        return {};
+    }
+    switch (var.kind) {
+    case VarKind::Number:
+        return asNumber(var, value);
+    case VarKind::Text:
+        return asText(var, value);
+    case VarKind::Date:
+        return asDate(value);
+    case VarKind::Boolean:
+        return value.toInt() != 0 ? 1 : 0;
+    default:
+        if (value.typeId() == QMetaType::QString && value.toString().size() > MaxTextSize)
+            valueError(QStringLiteral("character string buffer too small"));
+        return value;
+    }
+}
+
+enum class Flow { Next, Exit, Continue, Return };
+
+/// The error a handler is running for: SQLCODE, SQLERRM and a bare RAISE read it.
+struct HandledError {
+    std::exception_ptr error;
+    int code = 0;
+    bool user = false;
+    QString message;
+};
+
+/// Runs the block inside its own transaction when none is open, else inside a savepoint; COMMIT and
+/// ROLLBACK inside it are the session's (EngineSession::endTransaction).
 class BlockTransaction {
 public:
     explicit BlockTransaction(EngineSession& session)
-        : m_db(session.handle()), m_name("KORVA_BLOCK_" + QString::number(session.blockDepth())) {
-        m_ownsTransaction = sqlite3_get_autocommit(m_db);
-        execScript(m_db, m_ownsTransaction ? QStringLiteral("BEGIN IMMEDIATE") : "SAVEPOINT " + m_name);
+        : m_session(session), m_name("KORVA_BLOCK_" + QString::number(session.blockDepth())) {
+        m_ownsTransaction = sqlite3_get_autocommit(session.handle());
+        if (m_ownsTransaction) {
+            execScript(session.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+        } else {
+            execScript(session.handle(), "SAVEPOINT " + m_name);
+            session.blockSavepoints().append(m_name);
+        }
     }
     void commit() {
-        execScript(m_db, m_ownsTransaction ? QStringLiteral("COMMIT") : "RELEASE " + m_name);
+        if (m_ownsTransaction) {
+            if (!sqlite3_get_autocommit(m_session.handle()))
+                execScript(m_session.handle(), QStringLiteral("COMMIT"));
+        } else {
+            m_session.blockSavepoints().removeLast();
+            execScript(m_session.handle(), "RELEASE " + m_name);
+        }
         m_done = true;
     }
     ~BlockTransaction() {
         if (m_done)
             return;
+        if (!m_ownsTransaction)
+            m_session.blockSavepoints().removeLast();
         // SQLite may already have rolled back on its own (a full disk, an I/O error): ignore what is gone.
         const QString undo =
             m_ownsTransaction ? QStringLiteral("ROLLBACK") : "ROLLBACK TO " + m_name + "; RELEASE " + m_name;
-        sqlite3_exec(m_db, undo.toUtf8().constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_session.handle(), undo.toUtf8().constData(), nullptr, nullptr, nullptr);
     }
+    BlockTransaction(const BlockTransaction&) = delete;
+    BlockTransaction& operator=(const BlockTransaction&) = delete;
 
 private:
-    sqlite3* m_db;
+    EngineSession& m_session;
     QString m_name;
     bool m_ownsTransaction = false;
     bool m_done = false;
 };
 
-class Block {
+class Interpreter {
 public:
-    Block(EngineSession& session, const QString& text, const BindValues& binds)
-        : m_session(session), m_text(text), m_binds(binds), m_t(sql::tokenize(text)),
-          m_match(sql::matchParentheses(m_t)) {}
-
-    void run() {
-        compile();
-        EngineSession::BlockScope scope(m_session);
-        BlockTransaction transaction(m_session);
-        for (Step& step : m_steps)
-            execute(step);
-        transaction.commit();
+    Interpreter(EngineSession& session, Program& program, const BindValues& binds)
+        : m_session(session), m_program(program), m_binds(binds), m_values(program.variables.size()) {
+        m_timer.start();
     }
+
+    void setParameters(const QVariantList& values) {
+        for (qsizetype i = 0; i < values.size(); ++i)
+            m_values[size_t(i)] = convert(m_program.variables[size_t(i)], values[i]);
+    }
+    QVariant value(int slot) const { return m_values[size_t(slot)]; }
+
+    void run() { runBlock(m_program.root); }
 
 private:
-    const Token& t(qsizetype i) const { return m_t[std::clamp<qsizetype>(i, 0, m_t.size() - 1)]; }
-    bool is(qsizetype i, const char* word) const { return t(i).is(word); }
+    const Variable& variable(int slot) const { return m_program.variables[size_t(slot)]; }
+    void assign(int slot, const QVariant& value) { m_values[size_t(slot)] = convert(variable(slot), value); }
 
-    QString position(qsizetype i) const {
-        const qsizetype offset = t(i).begin;
-        const qsizetype lineStart = m_text.lastIndexOf(u'\n', offset - 1) + 1;
-        return QString("line %1, column %2")
-            .arg(m_text.left(offset).count(u'\n') + 1)
-            .arg(offset - lineStart + 1);
-    }
-
-    [[noreturn]] void compileError(qsizetype at, const QString& pls,
-                                   const QString& ignored = "PL/SQL: Statement ignored") const {
-        const QString where = position(at);
-        throw OracleError(QString("ORA-06550: %1:\n%2\nORA-06550: %1:\n%3").arg(where, pls, ignored));
-    }
-
-    QString source(qsizetype begin, qsizetype end) const {
-        return m_text.mid(t(begin).begin, t(end).begin + t(end).length - t(begin).begin);
-    }
-
-    void compile() {
-        if (is(0, "DECLARE"))
-            compileError(0, "PLS-00103: a DECLARE section is not supported by the embedded engine");
-        if (!is(0, "BEGIN"))
-            throw OracleError("ORA-00900: invalid SQL statement");
-        qsizetype i = 1;
-        while (!is(i, "END")) {
-            if (t(i).kind == TokenKind::End)
-                compileError(i, "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the "
-                                "following: end");
-            if (is(i, "EXCEPTION"))
-                compileError(i, "PLS-00103: EXCEPTION handlers are not supported by the embedded engine");
-            i = compileStatement(i) + 1;
+    // --- blocks and handlers -------------------------------------------------------------------------------
+    Flow runBlock(BlockNode& block) {
+        for (qsizetype i = 0; i < block.declared.size(); ++i) {
+            const int slot = block.declared[i];
+            const auto& initial = block.defaults[size_t(i)];
+            m_values[size_t(slot)] = initial ? convert(variable(slot), evaluate(*initial)) : QVariant();
         }
-        qsizetype rest = i + 1;
-        if (t(rest).isIdentifier())
-            ++rest; // END label
-        if (is(rest, ";"))
-            ++rest;
-        if (t(rest).kind != TokenKind::End)
-            compileError(rest, QString("PLS-00103: Encountered the symbol \"%1\" after the end of the block")
-                                   .arg(sql::tokenText(m_text, t(rest))));
-    }
-
-    /// Index of the ';' that ends the statement starting at i.
-    qsizetype statementEnd(qsizetype i) const {
-        int nested = 0;
-        for (qsizetype k = i; t(k).kind != TokenKind::End; ++k) {
-            if (is(k, "("))
-                k = m_match[k];
-            else if (is(k, "BEGIN") || is(k, "CASE"))
-                ++nested;
-            else if (is(k, "END") && nested > 0)
-                --nested;
-            else if (nested == 0 && is(k, ";"))
-                return k;
-            else if (nested == 0 && is(k, "END"))
-                compileError(k, "PLS-00103: Encountered the symbol \"END\" when expecting \";\"");
-        }
-        compileError(i, "PLS-00103: Encountered the symbol \"end-of-file\" when expecting \";\"");
-    }
-
-    qsizetype compileStatement(qsizetype i) {
-        const qsizetype end = statementEnd(i);
-        const qsizetype last = end - 1;
-        Step step;
-        if (end == i) {
-            return end; // an empty statement
-        }
-        const QString& word = t(i).upper;
-        if (is(i, "BEGIN")) {
-            step.kind = Step::Kind::Block;
-            step.text = source(i, end);
-        } else if (is(i, "NULL") && last == i) {
-            step.kind = Step::Kind::Null;
-        } else if (is(i, "COMMIT") && (last == i || (last == i + 1 && is(last, "WORK")))) {
-            step.kind = Step::Kind::Commit;
-        } else if (is(i, "INSERT") || is(i, "UPDATE") || is(i, "DELETE")) {
-            step.kind = Step::Kind::Sql;
-            step.text = source(i, last);
-            prepare(step, i);
-        } else if (is(i, "SELECT")) {
-            compileError(i, "PLS-00428: an INTO clause is expected in this SELECT statement");
-        } else if (t(i).isIdentifier() && UnsupportedStatements.contains(word)) {
-            compileError(
-                i, QString("PLS-00103: the %1 statement is not supported by the embedded engine").arg(word));
-        } else {
-            compileCall(step, i, last);
-        }
-        m_steps.push_back(std::move(step));
-        return end;
-    }
-
-    void prepare(Step& step, qsizetype at) {
+        if (block.handlers.empty())
+            return runBody(block.body);
         try {
-            step.statement = std::make_unique<Statement>(m_session, step.text);
-        } catch (const OracleError& e) {
-            compileError(at, "PL/SQL: " + e.text(), "PL/SQL: SQL Statement ignored");
+            return runBody(block.body);
+        } catch (const BoundReached&) {
+            throw;
+        } catch (const OracleError& error) {
+            Handler* handler = handlerFor(block, error);
+            if (!handler)
+                throw;
+            return runHandler(*handler, error);
         }
     }
 
-    void compileCall(Step& step, qsizetype begin, qsizetype last) {
-        if (!t(begin).isIdentifier() && t(begin).kind != TokenKind::QuotedIdentifier)
-            compileError(
-                begin,
-                QString("PLS-00103: Encountered the symbol \"%1\"").arg(sql::tokenText(m_text, t(begin))));
-        qsizetype nameEnd = begin;
-        QStringList parts{t(begin).upper};
-        while (is(nameEnd + 1, ".") &&
-               (t(nameEnd + 2).isIdentifier() || t(nameEnd + 2).kind == TokenKind::QuotedIdentifier)) {
-            nameEnd += 2;
-            parts.append(t(nameEnd).upper);
-        }
-        if (is(nameEnd + 1, ":="))
-            compileError(begin, "PLS-00103: assignments are not supported by the embedded engine");
-        const bool hasList = is(nameEnd + 1, "(");
-        if ((hasList && m_match[nameEnd + 1] != last) || (!hasList && nameEnd != last))
-            compileError(nameEnd + 1, QString("PLS-00103: Encountered the symbol \"%1\"")
-                                          .arg(sql::tokenText(m_text, t(nameEnd + 1))));
-        const QString name = parts.join(u'.');
-        const auto procedure = registry::procedure(m_session, name);
-        if (!procedure)
-            compileError(begin, QString("PLS-00201: identifier '%1' must be declared").arg(name));
-        const auto args =
-            hasList ? splitArguments(nameEnd + 2, last - 1) : QList<std::pair<qsizetype, qsizetype>>{};
-        if (args.size() < procedure->minArgs || args.size() > procedure->maxArgs)
-            compileError(
-                begin,
-                QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
-        step.kind = Step::Kind::Call;
-        step.procedure = *procedure;
-        compileArguments(step, args, begin);
-    }
-
-    QList<std::pair<qsizetype, qsizetype>> splitArguments(qsizetype begin, qsizetype end) const {
-        QList<std::pair<qsizetype, qsizetype>> args;
-        if (begin > end)
-            return args;
-        qsizetype start = begin;
-        for (qsizetype k = begin; k <= end + 1; ++k) {
-            if (k <= end && is(k, "("))
-                k = m_match[k];
-            else if (k > end || is(k, ",")) {
-                if (start > k - 1)
-                    compileError(k, "PLS-00103: Encountered the symbol \",\" when expecting an argument");
-                args.append({start, k - 1});
-                start = k + 1;
-            } else if (is(k, "=>")) {
-                compileError(k, "PLS-00103: named arguments (=>) are not supported by the embedded engine");
+    Handler* handlerFor(BlockNode& block, const OracleError& error) {
+        const auto* user = dynamic_cast<const UserException*>(&error);
+        const int code = user ? 0 : errorCode(error.text());
+        for (Handler& handler : block.handlers) {
+            if (handler.others || (code != 0 && handler.codes.contains(code)))
+                return &handler;
+            for (const int slot : handler.userSlots) {
+                if ((user && user->slotIn(m_program) == slot) ||
+                    (code != 0 && variable(slot).errorCode == code))
+                    return &handler;
             }
         }
-        return args;
+        return nullptr;
     }
 
-    void compileArguments(Step& step, const QList<std::pair<qsizetype, qsizetype>>& args, qsizetype at) {
-        QStringList expressions;
-        for (const auto& [b, e] : args) {
-            Argument argument;
-            if (b == e && t(b).kind == TokenKind::Bind) {
-                argument.bind = t(b).upper;
-            } else {
-                argument.column = int(expressions.size());
-                expressions.append(source(b, e));
-            }
-            step.arguments.append(argument);
+    Flow runHandler(Handler& handler, const OracleError& error) {
+        const auto* user = dynamic_cast<const UserException*>(&error);
+        HandledError handled{std::current_exception(), user ? 1 : errorCode(error.text()), user != nullptr,
+                             error.text().left(512)};
+        m_handled.push_back(handled);
+        struct Pop {
+            std::vector<HandledError>& stack;
+            ~Pop() { stack.pop_back(); }
+        } pop{m_handled};
+        return runBody(handler.body);
+    }
+
+    int sqlCode() const {
+        if (m_handled.empty())
+            return 0;
+        const HandledError& error = m_handled.back();
+        if (error.user)
+            return 1;
+        return error.code == 1403 ? 100 : -error.code;
+    }
+
+    QString sqlErrm() const {
+        return m_handled.empty() ? QStringLiteral("ORA-0000: normal, successful completion")
+                                 : m_handled.back().message;
+    }
+
+    // --- statements ----------------------------------------------------------------------------------------
+    Flow runBody(Body& body) {
+        for (Node& node : body) {
+            const Flow flow = execute(node);
+            if (flow != Flow::Next)
+                return flow;
         }
-        if (expressions.isEmpty())
+        return Flow::Next;
+    }
+
+    Flow execute(Node& node) {
+        using Kind = Node::Kind;
+        switch (node.kind) {
+        case Kind::Null:
+            return Flow::Next;
+        case Kind::Commit:
+        case Kind::Rollback:
+            m_session.endTransaction(node.kind == Kind::Commit);
+            return Flow::Next;
+        case Kind::Sql:
+            runSql(*node.sql);
+            return Flow::Next;
+        case Kind::SelectInto:
+            selectInto(node);
+            return Flow::Next;
+        case Kind::Call:
+            call(node);
+            return Flow::Next;
+        case Kind::Assign:
+            assign(node.target, evaluate(*node.sql));
+            return Flow::Next;
+        case Kind::If:
+            return runIf(node);
+        case Kind::Exit:
+        case Kind::Continue:
+            if (node.sql && !test(*node.sql))
+                return Flow::Next;
+            return node.kind == Kind::Exit ? Flow::Exit : Flow::Continue;
+        case Kind::Return:
+            return Flow::Return;
+        case Kind::Block:
+            return runBlock(*node.block);
+        case Kind::Raise:
+            raise(node);
+        case Kind::Reraise:
+            if (m_handled.empty())
+                throw OracleError("ORA-06550: PLS-00367: a RAISE statement with no exception name must be "
+                                  "inside an exception handler");
+            std::rethrow_exception(m_handled.back().error);
+        default:
+            return runLoop(node);
+        }
+    }
+
+    [[noreturn]] void raise(const Node& node) const {
+        if (node.target < 0)
+            throw OracleError(predefinedText(node.errorCode));
+        const int code = variable(node.target).errorCode;
+        if (code == 0)
+            throw UserException(&m_program, node.target);
+        throw OracleError(code == 1403 ? predefinedText(code)
+                                       : QString("ORA-%1: ").arg(code, 5, 10, QLatin1Char('0')));
+    }
+
+    static QString predefinedText(int code) {
+        static const QHash<int, QString> Texts = {
+            {1403, "no data found"},
+            {1422, "exact fetch returns more than requested number of rows"},
+            {1476, "divisor is equal to zero"},
+            {6502, "PL/SQL: numeric or value error"},
+            {1722, "invalid number"},
+            {1, "unique constraint violated"},
+            {6592, "CASE not found while executing CASE statement"},
+            {6501, "PL/SQL: program error"},
+            {6500, "PL/SQL: storage error"},
+            {51, "timeout occurred while waiting for a resource"},
+            {1001, "invalid cursor"},
+            {6511, "PL/SQL: cursor already open"},
+            {1017, "invalid username/password; logon denied"},
+            {1012, "not logged on"},
+            {6504, "PL/SQL: Return types of Result Set variables or query do not match"}};
+        return QString("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(Texts.value(code));
+    }
+
+    Flow runIf(Node& node) {
+        for (Branch& branch : node.branches) {
+            if (test(*branch.condition))
+                return runBody(branch.body);
+        }
+        return runBody(node.body);
+    }
+
+    Flow runLoop(Node& node) {
+        using Kind = Node::Kind;
+        switch (node.kind) {
+        case Kind::ForRange:
+            return forRange(node);
+        case Kind::ForCursor:
+            return forCursor(node);
+        default:
+            for (;;) {
+                tick();
+                if (node.kind == Kind::While && !test(*node.sql))
+                    return Flow::Next;
+                const Flow flow = runBody(node.body);
+                if (flow == Flow::Exit)
+                    return Flow::Next;
+                if (flow == Flow::Return)
+                    return flow;
+            }
+        }
+    }
+
+    Flow forRange(Node& node) {
+        const QVariant lowValue = evaluate(*node.sql);
+        const QVariant highValue = evaluate(*node.upper);
+        if (lowValue.isNull() || highValue.isNull())
+            valueError(QStringLiteral("FOR loop bound is NULL"));
+        const qint64 low = std::llround(lowValue.toDouble());
+        const qint64 high = std::llround(highValue.toDouble());
+        for (qint64 k = 0; k <= high - low; ++k) {
+            tick();
+            m_values[size_t(node.target)] = double(node.reverse ? high - k : low + k);
+            const Flow flow = runBody(node.body);
+            if (flow == Flow::Exit)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+        }
+        return Flow::Next;
+    }
+
+    // The rows are read before the first round, as Oracle's cursor sees the data as of its opening.
+    Flow forCursor(Node& node) {
+        CompiledSql& cursor = *node.sql;
+        Statement& statement = *cursor.statement;
+        statement.bind(bindsFor(cursor));
+        std::vector<QVariantHash> rows;
+        for (bool row = statement.execute(); row; row = statement.next()) {
+            if (qsizetype(rows.size()) >= MaxCursorRows) {
+                statement.finish();
+                throw BoundReached(
+                    QString("ORA-01013: user requested cancel of current operation (the embedded "
+                            "engine reads at most %1 rows in a cursor FOR loop)")
+                        .arg(MaxCursorRows));
+            }
+            rows.push_back(record(statement));
+        }
+        for (QVariantHash& row : rows) {
+            tick();
+            m_values[size_t(node.target)] = row;
+            const Flow flow = runBody(node.body);
+            if (flow == Flow::Exit)
+                break;
+            if (flow == Flow::Return)
+                return flow;
+        }
+        return Flow::Next;
+    }
+
+    static QVariantHash record(Statement& statement) {
+        QVariantHash fields;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            fields.insert(statement.columnName(i).toUpper(), statement.value(i));
+        return fields;
+    }
+
+    void tick() {
+        if (++m_iterations > MaxIterations)
+            throw BoundReached(QString("ORA-01013: user requested cancel of current operation (the embedded "
+                                       "engine stops a PL/SQL block after %1 loop rounds)")
+                                   .arg(MaxIterations));
+        if ((m_iterations & 1023) == 0 && m_timer.elapsed() > MaxMilliseconds)
+            throw BoundReached(QString("ORA-01013: user requested cancel of current operation (the embedded "
+                                       "engine stops a PL/SQL block after %1 seconds)")
+                                   .arg(MaxMilliseconds / 1000));
+    }
+
+    // --- SQL -----------------------------------------------------------------------------------------------
+    BindValues bindsFor(const CompiledSql& compiled) const {
+        using Kind = BindSource::Kind;
+        BindValues values;
+        const QStringList& names = compiled.statement->bindNames();
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const BindSource& source = compiled.sources[size_t(i)];
+            QVariant value;
+            switch (source.kind) {
+            case Kind::User:
+                value = m_binds.value(source.name);
+                break;
+            case Kind::Variable:
+                value = m_values[size_t(source.slot)];
+                break;
+            case Kind::Field:
+                value = m_values[size_t(source.slot)].toHash().value(source.name);
+                break;
+            case Kind::SqlCode:
+                value = sqlCode();
+                break;
+            case Kind::SqlErrm:
+                value = sqlErrm();
+                break;
+            case Kind::RowCount:
+                value = m_rowCount;
+                break;
+            }
+            values.insert(names[i], value);
+        }
+        return values;
+    }
+
+    QVariant evaluate(CompiledSql& compiled) {
+        Statement& statement = *compiled.statement;
+        statement.bind(bindsFor(compiled));
+        statement.execute();
+        const QVariant value = statement.value(0);
+        statement.finish();
+        return value;
+    }
+
+    bool test(CompiledSql& compiled) { return evaluate(compiled).toInt() == 1; }
+
+    void runSql(CompiledSql& compiled) {
+        Statement& statement = *compiled.statement;
+        statement.bind(bindsFor(compiled));
+        for (bool row = statement.execute(); row; row = statement.next()) {
+        }
+        m_rowCount = statement.changes();
+    }
+
+    void selectInto(Node& node) {
+        Statement& statement = *node.sql->statement;
+        statement.bind(bindsFor(*node.sql));
+        if (!statement.execute())
+            throw OracleError(predefinedText(1403));
+        QVariantList row;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            row.append(statement.value(i));
+        const QVariantHash fields = record(statement);
+        const bool more = statement.next();
+        statement.finish();
+        if (more)
+            throw OracleError(predefinedText(1422));
+        m_rowCount = 1;
+        if (variable(node.targets.first()).kind == VarKind::Record && node.targets.size() == 1) {
+            m_values[size_t(node.targets.first())] = fields;
             return;
-        step.text = "SELECT " + expressions.join(", ") + " FROM DUAL";
-        prepare(step, at);
-    }
-
-    void execute(Step& step) {
-        switch (step.kind) {
-        case Step::Kind::Null:
-        case Step::Kind::Commit: // takes effect when the block ends, see runBlock()
-            break;
-        case Step::Kind::Block:
-            runBlock(m_session, step.text, m_binds);
-            break;
-        case Step::Kind::Sql:
-            step.statement->bind(m_binds);
-            for (bool row = step.statement->execute(); row; row = step.statement->next()) {
-            }
-            break;
-        case Step::Kind::Call:
-            call(step);
-            break;
         }
+        for (qsizetype i = 0; i < node.targets.size(); ++i)
+            assign(node.targets[i], row[i]);
     }
 
-    void call(Step& step) {
+    void call(Node& node) {
         QVariantList evaluated;
-        if (step.statement) {
-            step.statement->bind(m_binds);
-            step.statement->execute();
-            for (int i = 0; i < step.statement->columnCount(); ++i)
-                evaluated.append(step.statement->value(i));
+        if (node.sql) {
+            Statement& statement = *node.sql->statement;
+            statement.bind(bindsFor(*node.sql));
+            statement.execute();
+            for (int i = 0; i < statement.columnCount(); ++i)
+                evaluated.append(statement.value(i));
+            statement.finish();
         }
         QVariantList args;
-        for (const Argument& argument : step.arguments)
+        for (const CallArgument& argument : node.arguments)
             args.append(argument.column >= 0 ? evaluated[argument.column] : m_binds.value(argument.bind));
         try {
-            step.procedure.body(m_session, args);
+            node.procedure.body(m_session, args);
         } catch (const OracleError&) {
             throw;
         } catch (const std::exception& e) {
             const QString text = QString::fromUtf8(e.what());
             throw OracleError(text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text);
         }
+        for (qsizetype i = 0; i < qsizetype(node.arguments.size()); ++i) {
+            if (node.arguments[size_t(i)].outSlot >= 0)
+                assign(node.arguments[size_t(i)].outSlot, args.value(i));
+        }
     }
 
     EngineSession& m_session;
-    const QString& m_text;
+    Program& m_program;
     const BindValues& m_binds;
-    QList<Token> m_t;
-    QList<qsizetype> m_match;
-    std::vector<Step> m_steps;
+    std::vector<QVariant> m_values;
+    std::vector<HandledError> m_handled;
+    qint64 m_rowCount = 0;
+    qint64 m_iterations = 0;
+    QElapsedTimer m_timer;
 };
+
+/// Runs a compiled program as one unit of work: all of it or, on an error no handler takes, nothing since
+/// its start or its last COMMIT.
+void runProgram(EngineSession& session, Interpreter& interpreter) {
+    const bool outermost = session.blockDepth() == 0;
+    EngineSession::BlockScope scope(session);
+    BlockTransaction transaction(session);
+    try {
+        interpreter.run();
+    } catch (const UserException&) {
+        if (!outermost)
+            throw;
+        throw OracleError(QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception"));
+    }
+    transaction.commit();
+}
 
 } // namespace
 
 void runBlock(EngineSession& session, const QString& text, const BindValues& binds) {
-    Block(session, text, binds).run();
+    Program program = compile(session, text, {});
+    Interpreter interpreter(session, program, binds);
+    runProgram(session, interpreter);
+}
+
+namespace {
+
+std::vector<Variable> variablesOf(const QList<PlsqlParameter>& parameters) {
+    std::vector<Variable> variables;
+    for (const PlsqlParameter& parameter : parameters) {
+        Variable var;
+        var.name = parameter.name.toUpper();
+        if (!parameter.type.isEmpty() && !parseType(parameter.type, var))
+            throw OracleError(
+                QString("ORA-06550: line 1, column 1:\nPLS-00201: identifier '%1' must be declared")
+                    .arg(parameter.type.toUpper()));
+        var.constant = !parameter.out; // an IN parameter cannot be assigned
+        variables.push_back(var);
+    }
+    return variables;
+}
+
+} // namespace
+
+void runProcedure(EngineSession& session, const QString& body, const QList<PlsqlParameter>& parameters,
+                  QVariantList& values) {
+    BindValues binds;
+    for (qsizetype i = 0; i < parameters.size(); ++i)
+        binds.insert(parameters[i].name.toUpper(), values.value(i));
+    Program program = compile(session, body, variablesOf(parameters));
+    Interpreter interpreter(session, program, binds);
+    interpreter.setParameters(values);
+    runProgram(session, interpreter);
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        if (parameters[i].out)
+            values[i] = interpreter.value(int(i));
+    }
+}
+
+void checkProcedure(EngineSession& session, const QString& body, const QList<PlsqlParameter>& parameters) {
+    compile(session, body, variablesOf(parameters));
 }
 
 QStringList blockBindNames(const QString& text) {
     QStringList names;
-    for (const Token& token : sql::tokenize(text)) {
-        if (token.kind == TokenKind::Bind && !names.contains(token.upper))
+    for (const sql::Token& token : sql::tokenize(text)) {
+        if (token.kind == sql::TokenKind::Bind && !names.contains(token.upper))
             names.append(token.upper);
     }
     return names;

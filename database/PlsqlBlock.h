@@ -1,17 +1,31 @@
 #pragma once
-// Anonymous PL/SQL blocks: procedure calls, DML, COMMIT and NULL, all or nothing.
+// PL/SQL blocks and procedure bodies: declarations, assignments, IF, loops, SELECT INTO, procedure calls,
+// DML, COMMIT and ROLLBACK, exceptions and their handlers.
 
 #include "database/EngineSession.h"
 
 namespace korva::engine::plsql {
 
-/// Checks the whole block first (unknown procedures, argument counts, SQL that does not prepare), then runs
-/// its statements in order inside a savepoint; any failure undoes the block and raises OracleError.
-///
-/// COMMIT inside a block commits at the block's successful end: on its own (autocommit) the block's work is
-/// committed anyway; inside a transaction the caller opened, the caller's commit or rollback decides, so
-/// a block never commits half of someone else's unit of work.
+/// Loop rounds and wall time one outermost block may take before it is stopped (ORA-01013, naming the bound).
+inline constexpr qint64 MaxIterations = 10'000'000;
+inline constexpr qint64 MaxMilliseconds = 120'000;
+/// Rows a cursor FOR loop reads; text a variable holds without a declared length.
+inline constexpr qsizetype MaxCursorRows = 1'000'000;
+inline constexpr qsizetype MaxTextValue = 32767;
+
+/// Compiles the whole block first (unknown names and procedures, argument counts, SQL that does not
+/// prepare), then runs it. An error that no handler takes undoes the block's work since its start or its
+/// last COMMIT and raises OracleError. COMMIT and ROLLBACK take effect at once, as on Oracle, also on work
+/// the caller did before the block.
 void runBlock(EngineSession& session, const QString& text, const BindValues& binds);
+
+/// Runs a stored procedure's body with its parameters declared as variables (and bound by name, for bodies
+/// written with :NAME); the final values of OUT parameters come back in `values`.
+void runProcedure(EngineSession& session, const QString& body, const QList<PlsqlParameter>& parameters,
+                  QVariantList& values);
+
+/// Compiles a procedure's body without running it; raises what compiling finds.
+void checkProcedure(EngineSession& session, const QString& body, const QList<PlsqlParameter>& parameters);
 
 /// Distinct bind names of a block text, upper case, in order of first appearance.
 QStringList blockBindNames(const QString& text);

@@ -14,15 +14,32 @@ QString autoKey(const QString& schema, const QString& table, const QString& key)
         .arg(schema, table, key);
 }
 
+} // namespace
+
+// Procedures an administrator adds without recompiling: parameter list and a PL/SQL body.
+QString siteProceduresTable() {
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS main.SITE_PROCEDURES (NAME VARCHAR2(128) PRIMARY KEY, "
+                          "PARAMETERS VARCHAR2(4000), BODY CLOB NOT NULL)");
+}
+
+// Sequences: the next number each gives and how it steps.
+QString sequencesTable() {
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS main.ENGINE_SEQUENCES (NAME VARCHAR2(261) PRIMARY KEY, "
+        "NEXT_VALUE NUMBER NOT NULL, INCREMENT_BY NUMBER NOT NULL, MIN_VALUE NUMBER NOT NULL, "
+        "MAX_VALUE NUMBER NOT NULL, CYCLE_FLAG VARCHAR2(1) NOT NULL)");
+}
+
+namespace {
+
 const QStringList dictionary = {
     // Oracle's job queue view, kept as a table: the engine's job queue is its only writer.
     "CREATE TABLE IF NOT EXISTS DBA_JOBS (JOB INTEGER PRIMARY KEY, LOG_USER VARCHAR2(128), "
     "PRIV_USER VARCHAR2(128), SCHEMA_USER VARCHAR2(128), LAST_DATE DATE, THIS_DATE DATE, NEXT_DATE DATE, "
     "TOTAL_TIME NUMBER DEFAULT 0, BROKEN VARCHAR2(1) DEFAULT 'N' NOT NULL, INTERVAL VARCHAR2(200), "
     "FAILURES NUMBER DEFAULT 0, WHAT VARCHAR2(4000) NOT NULL)",
-    // Procedures an administrator adds without recompiling: parameter list and a body of statements.
-    "CREATE TABLE IF NOT EXISTS SITE_PROCEDURES (NAME VARCHAR2(128) PRIMARY KEY, PARAMETERS VARCHAR2(4000), "
-    "BODY CLOB NOT NULL)",
+    siteProceduresTable(),
+    sequencesTable(),
 };
 
 const QStringList korva = {

@@ -12,6 +12,11 @@ namespace schema {
 /// Every CREATE statement of a new database, SQLite dialect, in dependency order (idempotent).
 QStringList createStatements();
 
+/// The dictionary tables of stored procedures and of sequences, created when first needed in a database
+/// made before they existed.
+QString siteProceduresTable();
+QString sequencesTable();
+
 /// Creates the tables and fills the base rows every database needs (known error texts).
 void create(Session& session);
 

@@ -1,5 +1,6 @@
 #include "database/SiteProcedures.h"
 
+#include "database/Schema.h"
 #include "database/ServerSql.h"
 
 #include <QRegularExpression>
@@ -64,36 +65,48 @@ QVariant literal(const QString& text, const QString& procedure) {
 
 Parameter parameter(const QString& declaration, const QString& procedure) {
     static const QRegularExpression shape(
-        QStringLiteral(R"(^([A-Za-z][A-Za-z0-9_$#]*)(.*?)(?:(?:\s+DEFAULT\s+|\s*:=\s*)(.+))?$)"),
+        QStringLiteral(R"(^([A-Za-z][A-Za-z0-9_$#]*)(?:\s+(IN\s+OUT|IN|OUT)\b)?(?:\s+NOCOPY\b)?(.*?))"
+                       R"((?:(?:\s+DEFAULT\s+|\s*:=\s*)(.+))?$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = shape.match(declaration);
     if (!match.hasMatch())
         raise(6550, QStringLiteral("invalid parameter declaration '%1' of %2").arg(declaration, procedure));
-    Parameter result{match.captured(1).toUpper(), match.hasCaptured(3), {}};
+    Parameter result;
+    result.name = match.captured(1).toUpper();
+    result.out = match.captured(2).toUpper().contains(QLatin1String("OUT"));
+    const QString type = match.captured(3).trimmed();
+    result.type = type.contains(u'%') ? QString() : type;
+    result.hasDefault = match.hasCaptured(4);
     if (result.hasDefault)
-        result.defaultValue = literal(match.captured(3), procedure);
+        result.defaultValue = literal(match.captured(4), procedure);
     return result;
 }
 
 QString blockOf(const QString& body) {
-    static const QRegularExpression startsWithBegin(QStringLiteral(R"(^\s*BEGIN\b)"),
+    static const QRegularExpression startsWithBlock(QStringLiteral(R"(^\s*(BEGIN|DECLARE)\b)"),
                                                     QRegularExpression::CaseInsensitiveOption);
-    return startsWithBegin.match(body).hasMatch() ? body : QStringLiteral("BEGIN\n%1\nEND;").arg(body);
+    return startsWithBlock.match(body).hasMatch() ? body : QStringLiteral("BEGIN\n%1\nEND;").arg(body);
 }
 
 ProcedureDef definition(const QString& name, const QString& parameterText, const QString& body) {
     const QList<Parameter> parameters = parseParameters(parameterText);
+    QList<PlsqlParameter> formal;
+    QList<int> out;
+    for (const Parameter& p : parameters) {
+        if (p.out)
+            out.append(int(formal.size()));
+        formal.append({p.name, p.type, p.out});
+    }
     const auto required =
         std::count_if(parameters.begin(), parameters.end(), [](const Parameter& p) { return !p.hasDefault; });
     const QString block = blockOf(body);
-    auto run = [parameters, block](Session& session, const QVariantList& args) {
-        QVariantMap binds;
-        for (qsizetype i = 0; i < parameters.size(); ++i)
-            binds.insert(parameters[i].name, i < args.size() ? args[i] : parameters[i].defaultValue);
+    auto run = [parameters, formal, block](Session& session, QVariantList& args) {
+        for (qsizetype i = args.size(); i < parameters.size(); ++i)
+            args.append(parameters[i].defaultValue);
         DepthGuard depth(session);
-        session.execOracle(block, binds);
+        session.runProcedureBody(block, formal, args);
     };
-    return ProcedureDef{name, int(required), int(parameters.size()), run};
+    return ProcedureDef{name, int(required), int(parameters.size()), run, out};
 }
 
 } // namespace
@@ -107,8 +120,24 @@ QList<Parameter> parseParameters(const QString& text) {
 
 void define(Session& session, const QString& name, const QString& parameters, const QString& body) {
     parseParameters(parameters); // refuses a list that could never be called
+    session.exec(schema::siteProceduresTable());
     session.exec("INSERT OR REPLACE INTO SITE_PROCEDURES (NAME, PARAMETERS, BODY) VALUES (?, ?, ?)",
                  {name.trimmed().toUpper(), parameters, body});
+}
+
+bool exists(Session& session, const QString& name) {
+    return !server::scalar(
+                session, "SELECT 1 FROM main.sqlite_master WHERE type = 'table' AND name = 'SITE_PROCEDURES'")
+                .isNull() &&
+           !server::scalar(session, "SELECT 1 FROM SITE_PROCEDURES WHERE NAME = ?",
+                           {name.trimmed().toUpper()})
+                .isNull();
+}
+
+void drop(Session& session, const QString& name) {
+    if (!exists(session, name))
+        raise(4043, QStringLiteral("object %1 does not exist").arg(name.trimmed().toUpper()));
+    session.exec("DELETE FROM SITE_PROCEDURES WHERE NAME = ?", {name.trimmed().toUpper()});
 }
 
 // An unqualified name finds the one stored procedure of that name in any schema, as a public synonym would.

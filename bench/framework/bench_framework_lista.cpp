@@ -50,9 +50,13 @@ korva::db::Database& dataBase() {
 }
 
 /// Attaches "Data_Base" to the database of that size, built once.
+std::map<int, std::unique_ptr<Banco>>& bancos() {
+    static std::map<int, std::unique_ptr<Banco>> todos;
+    return todos;
+}
+
 void usa(int rows) {
-    static std::map<int, std::unique_ptr<Banco>> bancos;
-    auto& banco = bancos[rows];
+    auto& banco = bancos()[rows];
     if (!banco)
         banco = std::make_unique<Banco>(rows);
     dataBase().detach();
@@ -137,5 +141,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     korva::bench::printTargets();
+    // The connections go while the application and the driver are still there.
+    dataBase().detach();
+    bancos().clear();
     return 0;
 }

@@ -29,8 +29,13 @@ struct Table {
 
 const QString Select = QStringLiteral("SELECT ID, NOME, BROKEN, VALOR, MENSAGEM FROM LOG");
 
+std::map<int, Table>& tables() {
+    static std::map<int, Table> all;
+    return all;
+}
+
 QString table(int count) {
-    static std::map<int, Table> cache;
+    std::map<int, Table>& cache = tables();
     const QString name = QStringLiteral("bench%1").arg(count);
     Table& t = cache[count];
     if (t.database)
@@ -149,5 +154,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     korva::bench::printTargets();
+    tables().clear(); // the connections go while the application is still there
     return 0;
 }

@@ -169,7 +169,7 @@ void TestIntegracaoSchema::executaAlvo_data() {
     QTest::addColumn<QString>("alvo");
     QTest::addColumn<QString>("erro");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("procedimento") << "KORVA_MAT.PRC_ATUALIZA_CADASTROS" << QString() << "Cadastros atualizados.";
+    QTest::newRow("procedimento") << "KORVA_MAT.PRC_ATUALIZA_CADASTROS(NULL, 'N')" << QString() << "Cadastros atualizados.";
     QTest::newRow("com argumentos") << "KORVA_MAT.PRC_RECALCULA_SALDOS(30)" << QString()
                                     << "Saldos dos últimos 30 dias recalculados.";
     QTest::newRow("falha") << "KORVA_MAT.PRC_INTEGRA_PRECOS" << "ORA-20010" << QString();

@@ -58,7 +58,8 @@ private slots:
     void failures_data();
     void failures();
     void commitInsideBlockOnItsOwnCommits();
-    void commitInsideBlockDefersToOuterTransaction();
+    void commitInsideBlockCommitsTheCallersWorkToo();
+    void failureAfterCommitUndoesOnlyWhatFollows();
     void failedBlockKeepsOuterTransactionWork();
     void sessionStateOutlivesTheBlock();
     void blockRunsWhileAQueryIsBeingRead();
@@ -166,12 +167,13 @@ void TestEngineBlocks::failures_data() {
                                  << "ORA-06550";
     QTest::newRow("text after END") << "BEGIN TESTE.PKG_TESTE.GRAVA('antes'); END; x"
                                     << "ORA-06550";
-    QTest::newRow("exception handler")
-        << "BEGIN TESTE.PKG_TESTE.GRAVA('antes'); EXCEPTION WHEN OTHERS THEN NULL; END;"
-        << "ORA-06550: line 1, column 39:\nPLS-00103: EXCEPTION handlers are not supported";
-    QTest::newRow("IF statement")
-        << "BEGIN IF 1 = 1 THEN NULL; END IF; END;"
-        << "ORA-06550: line 1, column 7:\nPLS-00103: the IF statement is not supported";
+    QTest::newRow("unhandled error after a handled one")
+        << "BEGIN\n  BEGIN TESTE.PKG_TESTE.RECUSA; EXCEPTION WHEN OTHERS THEN NULL; END;\n"
+           "  TESTE.PKG_TESTE.GRAVA('antes');\n  TESTE.PKG_TESTE.RECUSA;\nEND;"
+        << "ORA-20001: Recurso já existe";
+    QTest::newRow("GOTO statement")
+        << "BEGIN GOTO fim; END;"
+        << "ORA-06550: line 1, column 7:\nPLS-00103: the GOTO statement is not supported";
     QTest::newRow("SELECT without INTO") << "BEGIN SELECT 1 FROM DUAL; END;"
                                          << "ORA-06550: line 1, column 7:\nPLS-00428";
     QTest::newRow("named arguments") << "BEGIN TESTE.PKG_TESTE.GRAVA(p => 1); END;"
@@ -200,20 +202,32 @@ void TestEngineBlocks::commitInsideBlockOnItsOwnCommits() {
     QCOMPARE(logTexts(f), QStringList{"a"});
 }
 
-void TestEngineBlocks::commitInsideBlockDefersToOuterTransaction() {
+void TestEngineBlocks::commitInsideBlockCommitsTheCallersWorkToo() {
+    // Oracle's COMMIT ends the transaction wherever it is issued; what follows is a new transaction.
     EngineFixture f(false);
     createLog(f);
     QVERIFY(f.db().transaction());
     f.exec("INSERT INTO KORVA.LOG VALUES ('fora')");
-    f.exec("BEGIN TESTE.PKG_TESTE.GRAVA('dentro'); COMMIT; END;");
+    f.exec("BEGIN TESTE.PKG_TESTE.GRAVA('dentro'); COMMIT; TESTE.PKG_TESTE.GRAVA('depois'); END;");
     QVERIFY(f.db().rollback());
-    QCOMPARE(logTexts(f), QStringList{});
+    QCOMPARE(logTexts(f), (QStringList{"fora", "dentro"}));
     // A plain COMMIT statement ends the transaction as on Oracle; the caller's commit is then a no-op.
     QVERIFY(f.db().transaction());
-    f.exec("INSERT INTO KORVA.LOG VALUES ('fora')");
+    f.exec("INSERT INTO KORVA.LOG VALUES ('fora 2')");
     f.exec("COMMIT");
     QVERIFY(f.db().commit());
-    QCOMPARE(logTexts(f), QStringList{"fora"});
+    QCOMPARE(logTexts(f), (QStringList{"fora", "dentro", "fora 2"}));
+}
+
+void TestEngineBlocks::failureAfterCommitUndoesOnlyWhatFollows() {
+    EngineFixture f(false);
+    createLog(f);
+    const QString error =
+        f.errorOf("BEGIN\n  TESTE.PKG_TESTE.GRAVA('a');\n  COMMIT;\n"
+                  "  BEGIN TESTE.PKG_TESTE.GRAVA('b'); COMMIT; TESTE.PKG_TESTE.GRAVA('c'); END;\n"
+                  "  TESTE.PKG_TESTE.RECUSA;\nEND;");
+    QCOMPARE(error, QString("ORA-20001: Recurso já existe"));
+    QCOMPARE(logTexts(f), (QStringList{"a", "b"}));
 }
 
 void TestEngineBlocks::failedBlockKeepsOuterTransactionWork() {

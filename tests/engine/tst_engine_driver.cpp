@@ -308,8 +308,8 @@ void TestEngineDriver::errors_data() {
                                          << "ORA-03001: unimplemented feature: the outer join operator (+)";
     QTest::newRow("CONNECT BY") << "select 1 from dual connect by level < 3"
                                 << "ORA-03001: unimplemented feature: CONNECT BY";
-    QTest::newRow("sequence") << "select s.nextval from dual"
-                              << "ORA-03001: unimplemented feature: sequence NEXTVAL";
+    QTest::newRow("unknown sequence") << "select s.nextval from dual"
+                                      << "ORA-02289: sequence does not exist";
     QTest::newRow("unterminated text") << "select 'abc from dual"
                                        << "ORA-01756: quoted string not properly terminated";
     QTest::newRow("invalid number") << "select to_number('abc') from dual"

@@ -33,6 +33,7 @@ private slots:
     void demoLineSettings();
     void demoJobsRun();
     void demoProcedures();
+    void demoInitialLoadOfAtualizacaoDeCadastros();
     void demoResolveCompanions();
 
 private:
@@ -277,6 +278,31 @@ void TestDatabase::demoProcedures() {
     QVERIFY2(accounting.contains("CTB_ONLINE"), qPrintable(accounting));
     f.exec("BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;");
     QCOMPARE(count(f, "SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 2);
+}
+
+void TestDatabase::demoInitialLoadOfAtualizacaoDeCadastros() {
+    // The console calls the target's name up to its "(" with the resource and 'S'.
+    ServerFixture f(true);
+    const QString target =
+        f.value("SELECT STORED_PROCEDURE FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 7")
+            .toString();
+    QVERIFY2(target.contains(u'('), qPrintable(target));
+    f.exec("BEGIN\n  " + target.left(target.indexOf(u'(')) + "(:ID, :INICIAL);\nEND;",
+           {{"ID", 7.0}, {"INICIAL", "S"}});
+    QVERIFY(
+        f.value("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 7")
+            .toString()
+            .startsWith("Carga inicial: Cadastros atualizados."));
+    QCOMPARE(f.value("SELECT IDENTIFICADOR FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG = "
+                     "(SELECT MAX(ID_INTEGRACAO_LOG) FROM KORVA_MAT.INTEGRACAO_LOG)")
+                 .toString(),
+             QString("Carga inicial: Atualização de cadastros"));
+    // The on-demand run of the same target is no initial load.
+    f.exec("BEGIN\n  " + target + "; \nEND;");
+    QVERIFY(
+        f.value("SELECT ULTIMA_MENSAGEM FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE ID_INTEGRACAO_RECURSO = 7")
+            .toString()
+            .startsWith("Cadastros atualizados."));
 }
 
 void TestDatabase::demoResolveCompanions() {

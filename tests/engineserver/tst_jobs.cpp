@@ -25,6 +25,11 @@ private slots:
     void intervalIsEvaluatedAfterTheRun_data();
     void intervalIsEvaluatedAfterTheRun();
     void jobWithoutIntervalRunsOnce();
+    void jobDueExactlyNowRuns();
+    void failedStartKeepsItsFailureCount_data();
+    void failedStartKeepsItsFailureCount();
+    void dbmsJob_data();
+    void dbmsJob();
 };
 
 namespace {
@@ -68,6 +73,10 @@ struct JobFixture : ServerFixture {
 
     double nextDate(int number) { return toDays(job(number).at(3).toDateTime()); }
 };
+
+void addRow(const char* name, const QString& block, const QString& expected) {
+    QTest::newRow(name) << block << expected;
+}
 
 } // namespace
 
@@ -229,6 +238,81 @@ void TestJobs::jobWithoutIntervalRunsOnce() {
     QCOMPARE(runDueJobs(f.db(), f.session().sysdate()), QStringList{"JOB 1 ok"});
     QVERIFY(f.job(1).isEmpty());
     QCOMPARE(f.runs(), 1);
+}
+
+void TestJobs::jobDueExactlyNowRuns() {
+    JobFixture f;
+    const QDateTime now = f.session().sysdate();
+    f.create(1, toDays(now), "(sysdate + (1/24/60) *15)", "KORVA.PRC_OK");
+    QCOMPARE(runDueJobs(f.db(), now), QStringList{"JOB 1 ok"});
+    QCOMPARE(f.runs(), 1);
+}
+
+void TestJobs::failedStartKeepsItsFailureCount_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("console's start") << "BEGIN\n  KORVA_MAT.PKG_INTEGRACAO_RECURSO.EXECUTA_JOB(1);\nEND;"
+                                     << "ORA-20010";
+    // DBMS_JOB.RUN reports a failed run as ORA-12011, followed by the job's own error.
+    QTest::newRow("DBMS_JOB.RUN") << "BEGIN DBMS_JOB.RUN(1); END;"
+                                  << "ORA-12011: execution of 1 jobs failed\nORA-20010";
+}
+
+void TestJobs::failedStartKeepsItsFailureCount() {
+    QFETCH(QString, block);
+    QFETCH(QString, error);
+    JobFixture f;
+    f.create(1, sysdays(f.session()) + 60 * Minute, "(sysdate + (1/24/60) *15)", "KORVA.PRC_FALHA");
+    for (int failure = 1; failure <= 2; ++failure) {
+        const QString result = f.errorOf(block);
+        QVERIFY2(result.startsWith(error), qPrintable(result));
+        QCOMPARE(f.job(1).at(1).toInt(), failure);
+    }
+    QCOMPARE(f.runs(), 0); // the failed runs' own work is undone
+}
+
+void TestJobs::dbmsJob_data() {
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QString>(
+        "expected"); ///< JOB:BROKEN:INTERVAL:WHAT of every job after the block, or an error
+    const QString submit =
+        "DECLARE j NUMBER; BEGIN DBMS_JOB.SUBMIT(j, 'KORVA.PRC_OK;', SYSDATE + 1, 'SYSDATE + 1'); ";
+    addRow("SUBMIT numbers the job", submit + "DBMS_JOB.SUBMIT(j, 'NULL;'); END;",
+           "1:N:SYSDATE + 1:KORVA.PRC_OK;|2:N:null:NULL;");
+    addRow("ISUBMIT takes the given number",
+           "BEGIN DBMS_JOB.ISUBMIT(7, 'NULL;', SYSDATE, 'SYSDATE + 1'); END;", "7:N:SYSDATE + 1:NULL;");
+    addRow("ISUBMIT of a number in use",
+           "BEGIN DBMS_JOB.ISUBMIT(7, 'NULL;', SYSDATE); DBMS_JOB.ISUBMIT(7, 'NULL;', SYSDATE); END;",
+           "ORA-00001");
+    addRow("REMOVE", submit + "DBMS_JOB.REMOVE(j); END;", "");
+    // REMOVE of a job that is not in the queue raises ORA-23421.
+    addRow("REMOVE of a missing job", "BEGIN DBMS_JOB.REMOVE(99); END;", "ORA-23421");
+    addRow("BROKEN", submit + "DBMS_JOB.BROKEN(j, TRUE); END;", "1:Y:SYSDATE + 1:KORVA.PRC_OK;");
+    addRow("BROKEN of a missing job", "BEGIN DBMS_JOB.BROKEN(99, TRUE); END;", "ORA-23421");
+    addRow("CHANGE leaves what is NULL", submit + "DBMS_JOB.CHANGE(j, NULL, NULL, 'SYSDATE + 2'); END;",
+           "1:N:SYSDATE + 2:KORVA.PRC_OK;");
+    addRow("WHAT", submit + "DBMS_JOB.WHAT(j, 'NULL;'); END;", "1:N:SYSDATE + 1:NULL;");
+    addRow("INTERVAL", submit + "DBMS_JOB.INTERVAL(j, 'SYSDATE + 7'); END;", "1:N:SYSDATE + 7:KORVA.PRC_OK;");
+    addRow("INTERVAL that does not evaluate", submit + "DBMS_JOB.INTERVAL(j, 'SYSDATE + nada'); END;",
+           "ORA-");
+    addRow("RUN of a missing job", "BEGIN DBMS_JOB.RUN(99); END;", "ORA-23421");
+}
+
+void TestJobs::dbmsJob() {
+    QFETCH(QString, block);
+    QFETCH(QString, expected);
+    JobFixture f;
+    const QString error = f.errorOf(block);
+    if (expected.startsWith(QLatin1String("ORA-"))) {
+        QVERIFY2(error.startsWith(expected), qPrintable(error));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList jobs;
+    for (const QVariantList& row : f.rows("SELECT JOB, BROKEN, INTERVAL, WHAT FROM DBA_JOBS ORDER BY JOB"))
+        jobs << QStringList{row[0].toString(), row[1].toString(), row[2].toString(), row[3].toString()}.join(
+            u':');
+    QCOMPARE(jobs.join(u'|'), expected);
 }
 
 QTEST_GUILESS_MAIN(TestJobs)

@@ -1,0 +1,824 @@
+#include "database/PlsqlCompiler.h"
+
+#include "database/EngineRegistry.h"
+#include "database/SqlTokenizer.h"
+
+#include <QRegularExpression>
+
+namespace korva::engine::plsql {
+
+using sql::Token;
+using sql::TokenKind;
+
+namespace {
+
+// The exceptions package STANDARD declares, by the Oracle error each stands for.
+const QHash<QString, int> Predefined = {
+    {"NO_DATA_FOUND", 1403},     {"TOO_MANY_ROWS", 1422},  {"ZERO_DIVIDE", 1476},
+    {"VALUE_ERROR", 6502},       {"INVALID_NUMBER", 1722}, {"DUP_VAL_ON_INDEX", 1},
+    {"CASE_NOT_FOUND", 6592},    {"PROGRAM_ERROR", 6501},  {"STORAGE_ERROR", 6500},
+    {"TIMEOUT_ON_RESOURCE", 51}, {"INVALID_CURSOR", 1001}, {"CURSOR_ALREADY_OPEN", 6511},
+    {"LOGIN_DENIED", 1017},      {"NOT_LOGGED_ON", 1012},  {"ROWTYPE_MISMATCH", 6504}};
+
+const QStringList Unsupported = {"GOTO",  "OPEN", "FETCH",   "CLOSE",  "CASE", "SAVEPOINT",
+                                 "MERGE", "LOCK", "EXECUTE", "FORALL", "PIPE", "PRAGMA"};
+
+const QStringList StatementStops = {"END", "ELSE", "ELSIF", "WHEN", "EXCEPTION"};
+
+const QString VariableBind = QStringLiteral("PLSQL_V");
+const QString FieldBind = QStringLiteral("PLSQL_F");
+
+class Compiler {
+public:
+    Compiler(EngineSession& session, const QString& text, const std::vector<Variable>& parameters)
+        : m_session(session), m_text(text) {
+        if (text.size() > MaxTextSize)
+            throw OracleError(QString("ORA-06550: line 1, column 1:\nPLS-00123: program too large (the "
+                                      "embedded engine compiles at most %1 characters)")
+                                  .arg(MaxTextSize));
+        m_t = sql::tokenize(text);
+        m_match = sql::matchParentheses(m_t);
+        m_program.variables = parameters;
+        m_scopes.emplace_back();
+        for (int i = 0; i < int(parameters.size()); ++i)
+            m_scopes.back().insert(parameters[size_t(i)].name, i);
+    }
+
+    Program run() {
+        if (!is(0, "DECLARE") && !is(0, "BEGIN"))
+            throw OracleError("ORA-00900: invalid SQL statement");
+        qsizetype i = parseBlock(0, m_program.root);
+        if (is(i, ";"))
+            ++i;
+        if (t(i).kind != TokenKind::End)
+            compileError(i, QString("PLS-00103: Encountered the symbol \"%1\" after the end of the block")
+                                .arg(sql::tokenText(m_text, t(i))));
+        return std::move(m_program);
+    }
+
+private:
+    // --- tokens and errors ---------------------------------------------------------------------------------
+    const Token& t(qsizetype i) const { return m_t[std::clamp<qsizetype>(i, 0, m_t.size() - 1)]; }
+    bool is(qsizetype i, const char* word) const { return t(i).is(word); }
+    bool atEnd(qsizetype i) const { return t(i).kind == TokenKind::End; }
+
+    QString position(qsizetype i) const {
+        const qsizetype offset = t(i).begin;
+        const qsizetype lineStart = m_text.lastIndexOf(u'\n', offset - 1) + 1;
+        return QString("line %1, column %2")
+            .arg(m_text.left(offset).count(u'\n') + 1)
+            .arg(offset - lineStart + 1);
+    }
+
+    [[noreturn]] void compileError(qsizetype at, const QString& pls,
+                                   const QString& ignored = "PL/SQL: Statement ignored") const {
+        const QString where = position(at);
+        throw OracleError(QString("ORA-06550: %1:\n%2\nORA-06550: %1:\n%3").arg(where, pls, ignored));
+    }
+
+    [[noreturn]] void unexpected(qsizetype at, const QString& expecting) const {
+        const QString symbol = atEnd(at) ? QStringLiteral("end-of-file") : sql::tokenText(m_text, t(at));
+        compileError(at, QString("PLS-00103: Encountered the symbol \"%1\" when expecting one of the "
+                                 "following: %2")
+                             .arg(symbol, expecting));
+    }
+
+    void expect(qsizetype i, const char* word) const {
+        if (!is(i, word))
+            unexpected(i, QString::fromLatin1(word).toLower());
+    }
+
+    QString source(qsizetype begin, qsizetype end) const {
+        return m_text.mid(t(begin).begin, t(end).begin + t(end).length - t(begin).begin);
+    }
+
+    /// Counts nesting while it lives; too deep a program is refused rather than recursed into.
+    class Nesting {
+    public:
+        Nesting(Compiler& compiler, qsizetype at) : m_compiler(compiler) {
+            if (++m_compiler.m_nesting > MaxNesting)
+                m_compiler.compileError(at, QString("PLS-00123: program too large (blocks, loops and IFs "
+                                                    "nested deeper than %1 levels)")
+                                                .arg(MaxNesting));
+        }
+        ~Nesting() { --m_compiler.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        Compiler& m_compiler;
+    };
+
+    /// The first of `words` at the top level from i on (outside parentheses and CASE ... END).
+    qsizetype find(qsizetype i, const QStringList& words, const QString& expecting) const {
+        int cases = 0;
+        for (qsizetype k = i; !atEnd(k); ++k) {
+            if (is(k, "("))
+                k = m_match[k];
+            else if (is(k, "CASE"))
+                ++cases;
+            else if (cases > 0 && is(k, "END"))
+                --cases;
+            else if (cases == 0 && (t(k).isIdentifier() || t(k).kind == TokenKind::Operator) &&
+                     words.contains(t(k).upper))
+                return k;
+        }
+        unexpected(m_t.size() - 1, expecting);
+    }
+
+    /// Index of the ';' that ends the simple statement starting at i.
+    qsizetype statementEnd(qsizetype i) const {
+        const qsizetype k = find(i, {";", "END", "BEGIN"}, "\";\"");
+        if (!is(k, ";"))
+            unexpected(k, "\";\"");
+        return k;
+    }
+
+    // --- names ---------------------------------------------------------------------------------------------
+    int lookup(const QString& name) const {
+        for (auto scope = m_scopes.rbegin(); scope != m_scopes.rend(); ++scope) {
+            if (const auto it = scope->constFind(name); it != scope->constEnd())
+                return *it;
+        }
+        return -1;
+    }
+
+    const Variable& variable(int slot) const { return m_program.variables[size_t(slot)]; }
+
+    int declare(qsizetype at, const Variable& var) {
+        if (m_scopes.back().contains(var.name))
+            compileError(at,
+                         QString("PLS-00371: at most one declaration for '%1' is permitted").arg(var.name));
+        const int slot = int(m_program.variables.size());
+        m_program.variables.push_back(var);
+        m_scopes.back().insert(var.name, slot);
+        return slot;
+    }
+
+    int assignable(qsizetype at) const {
+        if (!t(at).isIdentifier())
+            unexpected(at, "an identifier");
+        const int slot = lookup(t(at).upper);
+        if (slot < 0)
+            compileError(at, QString("PLS-00201: identifier '%1' must be declared").arg(t(at).upper));
+        const Variable& var = variable(slot);
+        if (var.constant || var.kind == VarKind::Exception)
+            compileError(
+                at,
+                QString("PLS-00363: expression '%1' cannot be used as an assignment target").arg(var.name));
+        return slot;
+    }
+
+    // --- SQL with PL/SQL names as binds --------------------------------------------------------------------
+    /// The text of tokens [begin, end] with variables, record fields and, in an expression, SQLCODE, SQLERRM,
+    /// TRUE and FALSE turned into what SQL can evaluate. Inside a SQL statement a column of a table the
+    /// statement names wins over a variable of the same name, as on Oracle, except in INSERT's VALUES.
+    QString substitute(qsizetype begin, qsizetype end, bool expression) const {
+        return substitute(begin, end, expression,
+                          expression ? QSet<QString>() : referencedColumns(begin, end));
+    }
+
+    QString substitute(qsizetype begin, qsizetype end, bool expression, const QSet<QString>& columns) const {
+        qsizetype valuesEnd = -1;
+        QString out;
+        for (qsizetype k = begin; k <= end; ++k) {
+            if (k > begin)
+                out += m_text.mid(t(k).triviaBegin, t(k).begin - t(k).triviaBegin);
+            if (is(k, "VALUES") && is(k + 1, "("))
+                valuesEnd = m_match[k + 1];
+            const bool column = k > valuesEnd && columns.contains(t(k).upper);
+            const qsizetype skip = column ? -1 : replacement(k, expression, out);
+            if (skip < 0)
+                out += sql::tokenText(m_text, t(k));
+            else
+                k += skip;
+        }
+        return out;
+    }
+
+    QSet<QString> referencedColumns(qsizetype begin, qsizetype end) const {
+        QSet<QString> columns;
+        for (qsizetype k = begin; k <= end; ++k) {
+            if (!t(k).isIdentifier() || is(k - 1, "."))
+                continue;
+            const bool qualified = is(k + 1, ".") && t(k + 2).isIdentifier();
+            columns += tableColumns(qualified ? t(k).upper : QString(), t(qualified ? k + 2 : k).upper);
+        }
+        return columns;
+    }
+
+    QSet<QString> tableColumns(const QString& schema, const QString& table) const {
+        if (!schema.isEmpty() && !Schemas.contains(schema) && schema != u"MAIN")
+            return {};
+        const QString key = schema + u'.' + table;
+        if (const auto it = m_columns.constFind(key); it != m_columns.constEnd())
+            return *it;
+        QSet<QString> names;
+        const auto rows = schema.isEmpty()
+                              ? m_session.select("SELECT name FROM pragma_table_info(?)", {table})
+                              : m_session.select("SELECT name FROM pragma_table_info(?, ?)", {table, schema});
+        for (const QVariantList& row : rows)
+            names.insert(row.first().toString().toUpper());
+        m_columns.insert(key, names);
+        return names;
+    }
+
+    /// Appends what token k becomes and returns how many further tokens it took; -1 when it stays as is.
+    qsizetype replacement(qsizetype k, bool expression, QString& out) const {
+        const Token& token = t(k);
+        if (!token.isIdentifier() || is(k - 1, ".") || is(k + 1, "("))
+            return -1;
+        if (is(k, "SQL") && is(k + 1, "%")) {
+            static const QHash<QString, QString> Attributes = {{"ROWCOUNT", ":PLSQL_ROWCOUNT"},
+                                                               {"FOUND", "(:PLSQL_ROWCOUNT > 0)"},
+                                                               {"NOTFOUND", "(:PLSQL_ROWCOUNT = 0)"},
+                                                               {"ISOPEN", "(1 = 0)"}};
+            if (!Attributes.contains(t(k + 2).upper))
+                unexpected(k + 2, "rowcount found notfound isopen");
+            out += Attributes[t(k + 2).upper];
+            return 2;
+        }
+        if (expression) {
+            static const QHash<QString, QString> Words = {{"SQLCODE", ":PLSQL_SQLCODE"},
+                                                          {"SQLERRM", ":PLSQL_SQLERRM"},
+                                                          {"TRUE", "(1 = 1)"},
+                                                          {"FALSE", "(1 = 0)"}};
+            if (const auto it = Words.constFind(token.upper);
+                it != Words.constEnd() && lookup(token.upper) < 0) {
+                out += *it;
+                return 0;
+            }
+        }
+        const int slot = lookup(token.upper);
+        if (slot < 0)
+            return -1;
+        const Variable& var = variable(slot);
+        if (is(k + 1, ".")) {
+            if (var.kind != VarKind::Record || !t(k + 2).isIdentifier())
+                return -1; // a table or schema of the same name
+            out += QString(":%1%2_%3").arg(FieldBind).arg(slot).arg(t(k + 2).upper);
+            return 2;
+        }
+        if (var.kind == VarKind::Record || var.kind == VarKind::Exception)
+            compileError(k, QString("PLS-00382: expression '%1' is of wrong type").arg(var.name));
+        const QString bind = ":" + VariableBind + QString::number(slot);
+        if (var.kind == VarKind::Date)
+            out += "CAST(" + bind + " AS DATE)";
+        else if (var.kind == VarKind::Boolean)
+            out += "(" + bind + " = 1)";
+        else
+            out += bind;
+        return 0;
+    }
+
+    std::unique_ptr<CompiledSql> prepare(qsizetype at, const QString& text, bool expression) {
+        auto compiled = std::make_unique<CompiledSql>();
+        compiled->text = text;
+        compiled->at = at;
+        try {
+            compiled->statement = std::make_unique<Statement>(m_session, text);
+        } catch (const OracleError& e) {
+            static const QRegularExpression invalid(QStringLiteral(R"re(ORA-00904: "?([^":]+)"?)re"));
+            const auto name = invalid.match(e.text());
+            if (expression && name.hasMatch())
+                compileError(at, QString("PLS-00201: identifier '%1' must be declared")
+                                     .arg(name.captured(1).trimmed().toUpper()));
+            compileError(at, "PL/SQL: " + e.text(),
+                         expression ? "PL/SQL: Statement ignored" : "PL/SQL: SQL Statement ignored");
+        }
+        for (const QString& name : compiled->statement->bindNames())
+            compiled->sources.push_back(source(name));
+        return compiled;
+    }
+
+    static BindSource source(const QString& name) {
+        using Kind = BindSource::Kind;
+        if (name == u"PLSQL_SQLCODE")
+            return {Kind::SqlCode, {}, -1};
+        if (name == u"PLSQL_SQLERRM")
+            return {Kind::SqlErrm, {}, -1};
+        if (name == u"PLSQL_ROWCOUNT")
+            return {Kind::RowCount, {}, -1};
+        bool ok = false;
+        if (name.startsWith(VariableBind)) {
+            const int slot = name.mid(VariableBind.size()).toInt(&ok);
+            if (ok)
+                return {Kind::Variable, {}, slot};
+        }
+        if (name.startsWith(FieldBind)) {
+            const qsizetype underscore = name.indexOf(u'_', FieldBind.size());
+            const int slot = name.mid(FieldBind.size(), underscore - FieldBind.size()).toInt(&ok);
+            if (ok)
+                return {Kind::Field, name.mid(underscore + 1), slot};
+        }
+        return {Kind::User, name, -1};
+    }
+
+    std::unique_ptr<CompiledSql> expression(qsizetype begin, qsizetype end, VarKind kind = VarKind::Any) {
+        if (begin > end)
+            unexpected(begin, "an expression");
+        const QString text = substitute(begin, end, true);
+        if (kind == VarKind::Boolean)
+            return prepare(
+                begin, "SELECT CASE WHEN " + text + " THEN 1 WHEN NOT (" + text + ") THEN 0 END FROM DUAL",
+                true);
+        return prepare(begin, "SELECT " + text + " FROM DUAL", true);
+    }
+
+    std::unique_ptr<CompiledSql> condition(qsizetype begin, qsizetype end) {
+        if (begin > end)
+            unexpected(begin, "a condition");
+        return prepare(
+            begin, "SELECT CASE WHEN " + substitute(begin, end, true) + " THEN 1 ELSE 0 END FROM DUAL", true);
+    }
+
+    // --- blocks and declarations ---------------------------------------------------------------------------
+    qsizetype parseBlock(qsizetype i, BlockNode& block) {
+        Nesting nesting(*this, i);
+        m_scopes.emplace_back();
+        if (is(i, "DECLARE"))
+            i = parseDeclarations(i + 1, block);
+        expect(i, "BEGIN");
+        i = parseStatements(i + 1, block.body);
+        if (is(i, "EXCEPTION"))
+            i = parseHandlers(i + 1, block.handlers);
+        expect(i, "END");
+        ++i;
+        if (t(i).isIdentifier())
+            ++i; // END label
+        m_scopes.pop_back();
+        return i;
+    }
+
+    qsizetype parseDeclarations(qsizetype i, BlockNode& block) {
+        while (!is(i, "BEGIN")) {
+            if (atEnd(i))
+                unexpected(i, "begin");
+            if (is(i, "PRAGMA"))
+                i = parsePragma(i);
+            else
+                i = parseDeclaration(i, block);
+        }
+        return i;
+    }
+
+    qsizetype parsePragma(qsizetype i) {
+        // PRAGMA EXCEPTION_INIT (name, -number);
+        if (!is(i + 1, "EXCEPTION_INIT") || !is(i + 2, "("))
+            compileError(i, "PLS-00103: only PRAGMA EXCEPTION_INIT is supported by the embedded engine");
+        const int slot = lookup(t(i + 3).upper);
+        if (slot < 0 || variable(slot).kind != VarKind::Exception)
+            compileError(i + 3, QString("PLS-00109: unknown exception name '%1' in PRAGMA EXCEPTION_INIT")
+                                    .arg(t(i + 3).upper));
+        const qsizetype number = is(i + 5, "-") ? i + 6 : i + 5;
+        bool ok = false;
+        const int code = t(number).upper.toInt(&ok);
+        if (!is(i + 4, ",") || !ok || !is(number + 1, ")"))
+            compileError(i, "PLS-00702: second argument to PRAGMA EXCEPTION_INIT must be a numeric literal");
+        // Oracle numbers its errors negatively here; +100 is NO_DATA_FOUND's SQLCODE.
+        if (!is(i + 5, "-") && code != 100)
+            compileError(i, "PLS-00701: illegal ORACLE error number for PRAGMA EXCEPTION_INIT");
+        m_program.variables[size_t(slot)].errorCode = code == 100 ? 1403 : code;
+        expect(number + 2, ";");
+        return number + 3;
+    }
+
+    qsizetype parseDeclaration(qsizetype i, BlockNode& block) {
+        const qsizetype end = statementEnd(i);
+        if (t(i).isIdentifier() &&
+            QStringList{"CURSOR", "PROCEDURE", "FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
+            compileError(i, QString("PLS-00103: %1 declarations are not supported by the embedded engine")
+                                .arg(t(i).upper));
+        if (!t(i).isIdentifier())
+            unexpected(i, "an identifier");
+        Variable var;
+        var.name = t(i).upper;
+        qsizetype k = i + 1;
+        var.constant = is(k, "CONSTANT");
+        if (var.constant)
+            ++k;
+        if (is(k, "EXCEPTION") && k + 1 == end) {
+            var.kind = VarKind::Exception;
+            declare(i, var);
+            return end + 1;
+        }
+        const qsizetype typeBegin = k;
+        while (k < end && !is(k, ":=") && !is(k, "DEFAULT") && !(is(k, "NOT") && is(k + 1, "NULL")))
+            k = is(k, "(") ? m_match[k] + 1 : k + 1;
+        if (typeBegin == k || !typeOf(typeBegin, k - 1, var))
+            compileError(typeBegin, QString("PLS-00201: identifier '%1' must be declared")
+                                        .arg(typeBegin < end ? source(typeBegin, k - 1) : var.name));
+        if (is(k, "NOT")) {
+            var.notNull = true;
+            k += 2;
+        }
+        std::unique_ptr<CompiledSql> initial;
+        if (is(k, ":=") || is(k, "DEFAULT"))
+            initial = expression(k + 1, end - 1, var.kind);
+        else if (k != end)
+            unexpected(k, "\";\"");
+        if (!initial && var.constant)
+            compileError(i,
+                         QString("PLS-00322: declaration of a constant '%1' must contain an initialization "
+                                 "assignment")
+                             .arg(var.name));
+        if (!initial && var.notNull)
+            compileError(i, "PLS-00218: a variable declared NOT NULL must have an initialization assignment");
+        block.declared.append(declare(i, var));
+        block.defaults.push_back(std::move(initial));
+        return end + 1;
+    }
+
+    bool typeOf(qsizetype begin, qsizetype end, Variable& var) const {
+        if (end > begin && is(end - 1, "%") && is(end, "ROWTYPE")) {
+            var.kind = VarKind::Record;
+            return true;
+        }
+        if (end > begin && is(end - 1, "%") && is(end, "TYPE")) {
+            const int slot = end - begin == 2 ? lookup(t(begin).upper) : -1;
+            if (slot >= 0) {
+                const Variable& other = variable(slot);
+                var.kind = other.kind;
+                var.maxLength = other.maxLength;
+                var.integral = other.integral;
+            }
+            return true; // a column's type: the value decides
+        }
+        return parseType(source(begin, end), var);
+    }
+
+    qsizetype parseHandlers(qsizetype i, std::vector<Handler>& handlers) {
+        while (is(i, "WHEN")) {
+            Handler handler;
+            qsizetype k = i + 1;
+            for (;;) {
+                addCatch(k, handler);
+                if (!is(k + 1, "OR"))
+                    break;
+                k += 2;
+            }
+            expect(k + 1, "THEN");
+            i = parseStatements(k + 2, handler.body);
+            handlers.push_back(std::move(handler));
+        }
+        return i;
+    }
+
+    void addCatch(qsizetype k, Handler& handler) {
+        const QString& name = t(k).upper;
+        if (name == u"OTHERS") {
+            handler.others = true;
+            return;
+        }
+        const int slot = lookup(name);
+        if (slot >= 0 && variable(slot).kind == VarKind::Exception)
+            handler.userSlots.append(slot);
+        else if (Predefined.contains(name))
+            handler.codes.append(Predefined[name]);
+        else
+            compileError(k, QString("PLS-00201: identifier '%1' must be declared").arg(name));
+    }
+
+    // --- statements ----------------------------------------------------------------------------------------
+    qsizetype parseStatements(qsizetype i, Body& body) {
+        while (!(t(i).isIdentifier() && StatementStops.contains(t(i).upper))) {
+            if (atEnd(i))
+                unexpected(i, "end");
+            if (is(i, ";")) {
+                ++i; // an empty statement
+                continue;
+            }
+            Node node;
+            node.at = i;
+            i = parseStatement(i, node);
+            body.push_back(std::move(node));
+        }
+        return i;
+    }
+
+    qsizetype parseStatement(qsizetype i, Node& node) {
+        using Kind = Node::Kind;
+        if (is(i, "BEGIN") || is(i, "DECLARE")) {
+            node.kind = Kind::Block;
+            node.block = std::make_unique<BlockNode>();
+            const qsizetype end = parseBlock(i, *node.block);
+            expect(end, ";");
+            return end + 1;
+        }
+        if (is(i, "IF"))
+            return parseIf(i, node);
+        if (is(i, "LOOP") || is(i, "WHILE"))
+            return parseLoop(i, node);
+        if (is(i, "FOR"))
+            return parseFor(i, node);
+        if (is(i, "<"))
+            compileError(i, "PLS-00103: labels are not supported by the embedded engine");
+        const qsizetype end = statementEnd(i);
+        if (is(i, "EXIT") || is(i, "CONTINUE"))
+            return parseExit(i, end, node);
+        if (is(i, "RAISE"))
+            return parseRaise(i, end, node);
+        if (simple(i, end, node))
+            return end + 1;
+        if (is(i, "SELECT"))
+            parseSelectInto(i, end, node);
+        else if (is(i, "INSERT") || is(i, "UPDATE") || is(i, "DELETE")) {
+            node.kind = Kind::Sql;
+            node.sql = prepare(i, substitute(i, end - 1, false), false);
+        } else if (t(i).isIdentifier() && Unsupported.contains(t(i).upper))
+            compileError(i, QString("PLS-00103: the %1 statement is not supported by the embedded engine")
+                                .arg(t(i).upper));
+        else if (is(i + 1, ":="))
+            parseAssignment(i, end, node);
+        else
+            parseCall(i, end - 1, node);
+        return end + 1;
+    }
+
+    bool simple(qsizetype i, qsizetype end, Node& node) const {
+        using Kind = Node::Kind;
+        const qsizetype words = end - i;
+        const bool work = words == 2 && is(i + 1, "WORK");
+        if (is(i, "NULL") && words == 1)
+            node.kind = Kind::Null;
+        else if (is(i, "COMMIT") && (words == 1 || work))
+            node.kind = Kind::Commit;
+        else if (is(i, "ROLLBACK") && (words == 1 || work))
+            node.kind = Kind::Rollback;
+        else if (is(i, "RETURN") && words == 1)
+            node.kind = Kind::Return;
+        else
+            return false;
+        return true;
+    }
+
+    qsizetype parseIf(qsizetype i, Node& node) {
+        Nesting nesting(*this, i);
+        node.kind = Node::Kind::If;
+        qsizetype k = i;
+        while (is(k, "IF") || is(k, "ELSIF")) {
+            const qsizetype then = find(k + 1, {"THEN"}, "then");
+            Branch branch;
+            branch.condition = condition(k + 1, then - 1);
+            k = parseStatements(then + 1, branch.body);
+            node.branches.push_back(std::move(branch));
+        }
+        if (is(k, "ELSE"))
+            k = parseStatements(k + 1, node.body);
+        expect(k, "END");
+        expect(k + 1, "IF");
+        expect(k + 2, ";");
+        return k + 3;
+    }
+
+    qsizetype parseLoop(qsizetype i, Node& node) {
+        Nesting nesting(*this, i);
+        qsizetype k = i;
+        if (is(i, "WHILE")) {
+            node.kind = Node::Kind::While;
+            k = find(i + 1, {"LOOP"}, "loop");
+            node.sql = condition(i + 1, k - 1);
+        } else {
+            node.kind = Node::Kind::Loop;
+        }
+        return parseLoopBody(k, node);
+    }
+
+    qsizetype parseLoopBody(qsizetype loop, Node& node) {
+        expect(loop, "LOOP");
+        ++m_loops;
+        const qsizetype k = parseStatements(loop + 1, node.body);
+        --m_loops;
+        expect(k, "END");
+        expect(k + 1, "LOOP");
+        const qsizetype end = t(k + 2).isIdentifier() ? k + 3 : k + 2; // END LOOP label
+        expect(end, ";");
+        return end + 1;
+    }
+
+    qsizetype parseFor(qsizetype i, Node& node) {
+        Nesting nesting(*this, i);
+        if (!t(i + 1).isIdentifier())
+            unexpected(i + 1, "an identifier");
+        expect(i + 2, "IN");
+        m_scopes.emplace_back();
+        Variable counter;
+        counter.name = t(i + 1).upper;
+        qsizetype loop = 0;
+        if (is(i + 3, "(")) {
+            node.kind = Node::Kind::ForCursor;
+            node.sql = prepare(i + 4, substitute(i + 4, m_match[i + 3] - 1, false), false);
+            counter.kind = VarKind::Record;
+            loop = m_match[i + 3] + 1;
+        } else {
+            node.kind = Node::Kind::ForRange;
+            node.reverse = is(i + 3, "REVERSE");
+            const qsizetype from = i + 3 + (node.reverse ? 1 : 0);
+            const qsizetype range = find(from, {".."}, "..");
+            loop = find(range + 1, {"LOOP"}, "loop");
+            node.sql = expression(from, range - 1);
+            node.upper = expression(range + 1, loop - 1);
+            counter.kind = VarKind::Number;
+            counter.integral = true;
+            counter.constant = true; // the loop counter cannot be assigned
+        }
+        node.target = declare(i + 1, counter);
+        const qsizetype next = parseLoopBody(loop, node);
+        m_scopes.pop_back();
+        return next;
+    }
+
+    qsizetype parseExit(qsizetype i, qsizetype end, Node& node) {
+        if (m_loops == 0)
+            compileError(
+                i, QString("PLS-00376: illegal %1 statement; it must appear inside a loop").arg(t(i).upper));
+        node.kind = is(i, "EXIT") ? Node::Kind::Exit : Node::Kind::Continue;
+        if (is(i + 1, "WHEN"))
+            node.sql = condition(i + 2, end - 1);
+        else if (end != i + 1)
+            unexpected(i + 1, "when ;");
+        return end + 1;
+    }
+
+    qsizetype parseRaise(qsizetype i, qsizetype end, Node& node) {
+        if (end == i + 1) {
+            node.kind = Node::Kind::Reraise;
+            return end + 1;
+        }
+        if (end != i + 2 || !t(i + 1).isIdentifier())
+            unexpected(i + 1, "an exception name");
+        node.kind = Node::Kind::Raise;
+        const QString& name = t(i + 1).upper;
+        const int slot = lookup(name);
+        if (slot >= 0 && variable(slot).kind == VarKind::Exception)
+            node.target = slot;
+        else if (Predefined.contains(name))
+            node.errorCode = Predefined[name];
+        else
+            compileError(i + 1, QString("PLS-00201: identifier '%1' must be declared").arg(name));
+        return end + 1;
+    }
+
+    void parseAssignment(qsizetype i, qsizetype end, Node& node) {
+        node.kind = Node::Kind::Assign;
+        node.target = assignable(i);
+        node.sql = expression(i + 2, end - 1, variable(node.target).kind);
+    }
+
+    void parseSelectInto(qsizetype i, qsizetype end, Node& node) {
+        const qsizetype into = find(i + 1, {"INTO", ";"}, "into");
+        if (!is(into, "INTO"))
+            compileError(i, "PLS-00428: an INTO clause is expected in this SELECT statement");
+        const qsizetype from = find(into + 1, {"FROM", ";"}, "from");
+        if (!is(from, "FROM"))
+            unexpected(from, "from");
+        node.kind = Node::Kind::SelectInto;
+        for (qsizetype k = into + 1; k < from; k += 2) {
+            node.targets.append(assignable(k));
+            if (!is(k + 1, ",") && k + 1 != from)
+                unexpected(k + 1, "\",\" from");
+        }
+        const QSet<QString> columns = referencedColumns(i, end - 1);
+        const QString text =
+            substitute(i, into - 1, false, columns) + " " + substitute(from, end - 1, false, columns);
+        node.sql = prepare(i, text, false);
+        const bool record =
+            node.targets.size() == 1 && variable(node.targets.first()).kind == VarKind::Record;
+        if (!record && node.sql->statement->columnCount() != node.targets.size())
+            compileError(i, "PLS-00394: wrong number of values in the INTO list of a FETCH statement");
+    }
+
+    void parseCall(qsizetype begin, qsizetype last, Node& node) {
+        if (!t(begin).isIdentifier() && t(begin).kind != TokenKind::QuotedIdentifier)
+            compileError(
+                begin,
+                QString("PLS-00103: Encountered the symbol \"%1\"").arg(sql::tokenText(m_text, t(begin))));
+        qsizetype nameEnd = begin;
+        QStringList parts{t(begin).upper};
+        while (is(nameEnd + 1, ".") &&
+               (t(nameEnd + 2).isIdentifier() || t(nameEnd + 2).kind == TokenKind::QuotedIdentifier)) {
+            nameEnd += 2;
+            parts.append(t(nameEnd).upper);
+        }
+        const bool hasList = is(nameEnd + 1, "(");
+        if ((hasList && m_match[nameEnd + 1] != last) || (!hasList && nameEnd != last))
+            unexpected(nameEnd + 1, ":= . ( ;");
+        const QString name = parts.join(u'.');
+        const auto procedure = registry::procedure(m_session, name);
+        if (!procedure)
+            compileError(begin, QString("PLS-00201: identifier '%1' must be declared").arg(name));
+        const auto args =
+            hasList ? splitArguments(nameEnd + 2, last - 1) : QList<std::pair<qsizetype, qsizetype>>{};
+        if (args.size() < procedure->minArgs || args.size() > procedure->maxArgs)
+            compileError(
+                begin,
+                QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
+        node.kind = Node::Kind::Call;
+        node.procedure = *procedure;
+        compileArguments(node, args, begin);
+    }
+
+    QList<std::pair<qsizetype, qsizetype>> splitArguments(qsizetype begin, qsizetype end) const {
+        QList<std::pair<qsizetype, qsizetype>> args;
+        if (begin > end)
+            return args;
+        qsizetype start = begin;
+        for (qsizetype k = begin; k <= end + 1; ++k) {
+            if (k <= end && is(k, "("))
+                k = m_match[k];
+            else if (k > end || is(k, ",")) {
+                if (start > k - 1)
+                    unexpected(k, "an argument");
+                args.append({start, k - 1});
+                start = k + 1;
+            } else if (is(k, "=>")) {
+                compileError(k, "PLS-00103: named arguments (=>) are not supported by the embedded engine");
+            }
+        }
+        return args;
+    }
+
+    void compileArguments(Node& node, const QList<std::pair<qsizetype, qsizetype>>& args, qsizetype at) {
+        QStringList expressions;
+        for (int n = 0; n < args.size(); ++n) {
+            const auto [b, e] = args[n];
+            CallArgument argument;
+            if (node.procedure.outArguments.contains(n)) {
+                if (b != e || !t(b).isIdentifier())
+                    compileError(b,
+                                 QString("PLS-00363: expression '%1' cannot be used as an assignment target")
+                                     .arg(source(b, e)));
+                argument.outSlot = assignable(b);
+            }
+            if (b == e && t(b).kind == TokenKind::Bind) {
+                argument.bind = t(b).upper;
+            } else {
+                argument.column = int(expressions.size());
+                expressions.append(substitute(b, e, true));
+            }
+            node.arguments.push_back(argument);
+        }
+        if (!expressions.isEmpty())
+            node.sql = prepare(at, "SELECT " + expressions.join(", ") + " FROM DUAL", true);
+    }
+
+    EngineSession& m_session;
+    const QString& m_text;
+    QList<Token> m_t;
+    QList<qsizetype> m_match;
+    Program m_program;
+    std::vector<QHash<QString, int>> m_scopes;
+    mutable QHash<QString, QSet<QString>> m_columns;
+    int m_nesting = 0;
+    int m_loops = 0;
+};
+
+} // namespace
+
+bool parseType(const QString& type, Variable& variable) {
+    static const QRegularExpression shape(
+        QStringLiteral(
+            R"(^\s*([A-Za-z_][A-Za-z0-9_ ]*?)\s*(?:\(\s*(\d+)\s*(?:(?:,\s*-?\d+)|\s+(?:BYTE|CHAR))?\s*\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = shape.match(type);
+    if (!match.hasMatch())
+        return false;
+    static const QStringList Integral = {"PLS_INTEGER", "BINARY_INTEGER", "INTEGER",  "INT",
+                                         "SMALLINT",    "NATURAL",        "NATURALN", "POSITIVE",
+                                         "POSITIVEN",   "SIMPLE_INTEGER"};
+    static const QStringList Numbers = {"NUMBER",        "NUMERIC",      "DECIMAL",
+                                        "DEC",           "FLOAT",        "REAL",
+                                        "BINARY_DOUBLE", "BINARY_FLOAT", "DOUBLE PRECISION"};
+    static const QStringList Texts = {"VARCHAR2", "VARCHAR", "CHAR", "NVARCHAR2", "NCHAR",
+                                      "STRING",   "LONG",    "CLOB", "NCLOB"};
+    static const QStringList Dates = {"DATE", "TIMESTAMP"};
+    const QString name = match.captured(1).simplified().toUpper();
+    if (Integral.contains(name)) {
+        variable.kind = VarKind::Number;
+        variable.integral = true;
+    } else if (Numbers.contains(name)) {
+        variable.kind = VarKind::Number;
+    } else if (Texts.contains(name)) {
+        variable.kind = VarKind::Text;
+        variable.maxLength = match.captured(2).toLongLong();
+    } else if (Dates.contains(name)) {
+        variable.kind = VarKind::Date;
+    } else if (name == u"BOOLEAN") {
+        variable.kind = VarKind::Boolean;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int errorCode(const QString& text) {
+    static const QRegularExpression code(QStringLiteral(R"(^\s*ORA-(\d{5}))"));
+    const QRegularExpressionMatch match = code.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+Program compile(EngineSession& session, const QString& text, const std::vector<Variable>& parameters) {
+    return Compiler(session, text, parameters).run();
+}
+
+} // namespace korva::engine::plsql

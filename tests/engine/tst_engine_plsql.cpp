@@ -1,0 +1,382 @@
+// PL/SQL and sequences against Oracle's documented results: each case a block or statement and what the
+// PL/SQL Language Reference or the SQL Language Reference says it gives, a value or an error code.
+
+#include "EngineFixture.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+class TestEnginePlsql : public QObject {
+    Q_OBJECT
+
+private slots:
+    void blocks_data();
+    void blocks();
+    void sequences_data();
+    void sequences();
+    void currvalBelongsToTheSession();
+    void procedures_data();
+    void procedures();
+    void procedureRecursionIsBounded();
+    void endlessLoopIsStopped();
+    void deepNestingIsRefused();
+};
+
+namespace {
+
+// Each case writes what it finds into KORVA.R; T holds the numbers 1, 2 and 3.
+void prepareTables(EngineFixture& f) {
+    f.exec("CREATE TABLE KORVA.R (V VARCHAR2(4000))");
+    f.exec("CREATE TABLE KORVA.T (N NUMBER, S VARCHAR2(30))");
+    for (int n = 1; n <= 3; ++n)
+        f.exec("INSERT INTO KORVA.T VALUES (:n, :s)", {{"n", n}, {"s", QString("t%1").arg(n)}});
+}
+
+QString results(EngineFixture& f) {
+    QStringList values;
+    for (const QVariantList& row : f.rows("SELECT V FROM KORVA.R ORDER BY ROWID"))
+        values << row[0].toString();
+    return values.join(u'|');
+}
+
+/// Runs `text`; the outcome is what the block wrote into KORVA.R, or the start of the error it raised.
+void check(EngineFixture& f, const QString& text, const QString& expected) {
+    const QString error = f.errorOf(text);
+    if (expected.startsWith(QLatin1String("ORA-")) || expected.startsWith(QLatin1String("PLS-"))) {
+        QVERIFY2(error.contains(expected),
+                 qPrintable(text + "\n-> " + (error.isEmpty() ? results(f) : error)));
+        return;
+    }
+    QVERIFY2(error.isEmpty(), qPrintable(text + "\n-> " + error));
+    QCOMPARE(results(f), expected);
+}
+
+/// Statements separated by a line holding '/', as SQL*Plus takes them; the first error or the last one
+/// decides.
+void runScript(EngineFixture& f, const QString& text, const QString& expected) {
+    QStringList statements = text.split(QStringLiteral("\n/"));
+    const QString last = statements.takeLast();
+    for (const QString& statement : statements) {
+        const QString error = f.errorOf(statement);
+        if (!error.isEmpty()) {
+            QVERIFY2(error.contains(expected), qPrintable(statement + "\n-> " + error));
+            return;
+        }
+    }
+    check(f, last, expected);
+}
+
+void addCase(const char* name, const QString& text, const QString& expected) {
+    QTest::newRow(name) << text << expected;
+}
+
+} // namespace
+
+void TestEnginePlsql::blocks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // Declarations and assignment.
+    addCase("variable and assignment",
+            "DECLARE x NUMBER := 2; BEGIN x := x * 21; INSERT INTO KORVA.R VALUES (x); END;", "42");
+    addCase("DEFAULT initialises like :=",
+            "DECLARE s VARCHAR2(5) DEFAULT 'abc'; BEGIN INSERT INTO KORVA.R VALUES (s); END;", "abc");
+    addCase("a variable starts NULL",
+            "DECLARE x NUMBER; BEGIN INSERT INTO KORVA.R VALUES (NVL(TO_CHAR(x), 'null')); END;", "null");
+    // A constant cannot be an assignment target (PLS-00363).
+    addCase("constant is not assignable", "DECLARE c CONSTANT NUMBER := 1; BEGIN c := 2; END;", "PLS-00363");
+    addCase("constant needs a value", "DECLARE c CONSTANT NUMBER; BEGIN NULL; END;", "PLS-00322");
+    addCase("undeclared name", "BEGIN x := 1; END;", "PLS-00201");
+    // Assigning a text longer than the variable raises VALUE_ERROR, ORA-06502.
+    addCase("text too long for the variable", "DECLARE s VARCHAR2(3); BEGIN s := 'abcd'; END;", "ORA-06502");
+    addCase("text that is no number", "DECLARE n NUMBER; BEGIN n := 'abc'; END;", "ORA-06502");
+    addCase("PLS_INTEGER rounds",
+            "DECLARE n PLS_INTEGER; BEGIN n := 2.5; INSERT INTO KORVA.R VALUES (n); END;", "3");
+    addCase("date variable keeps its type",
+            "DECLARE d DATE := TO_DATE('15/03/2024', 'DD/MM/YYYY'); BEGIN d := d + 1; "
+            "INSERT INTO KORVA.R VALUES (TO_CHAR(d, 'DD/MM/YYYY')); END;",
+            "16/03/2024");
+    addCase("inner declaration hides the outer one",
+            "DECLARE x NUMBER := 1; BEGIN DECLARE x NUMBER := 2; BEGIN INSERT INTO KORVA.R VALUES (x); END; "
+            "INSERT INTO KORVA.R VALUES (x); END;",
+            "2|1");
+    // IF: a condition that is NULL is not TRUE, so the ELSE branch runs.
+    addCase("ELSIF",
+            "DECLARE n NUMBER := 15; s VARCHAR2(10); BEGIN IF n < 10 THEN s := 'low'; ELSIF n < 20 THEN "
+            "s := 'mid'; ELSE s := 'high'; END IF; INSERT INTO KORVA.R VALUES (s); END;",
+            "mid");
+    addCase("NULL condition takes ELSE",
+            "DECLARE n NUMBER; BEGIN IF n = 1 THEN INSERT INTO KORVA.R VALUES ('then'); ELSE "
+            "INSERT INTO KORVA.R VALUES ('else'); END IF; END;",
+            "else");
+    addCase("BOOLEAN variable",
+            "DECLARE b BOOLEAN := 2 > 1; BEGIN IF b AND NOT FALSE THEN INSERT INTO KORVA.R VALUES ('yes'); "
+            "END IF; "
+            "END;",
+            "yes");
+    // Loops.
+    addCase("LOOP with EXIT WHEN",
+            "DECLARE i NUMBER := 0; s NUMBER := 0; BEGIN LOOP i := i + 1; s := s + i; EXIT WHEN i = 10; END "
+            "LOOP; "
+            "INSERT INTO KORVA.R VALUES (s); END;",
+            "55");
+    addCase("WHILE",
+            "DECLARE i NUMBER := 1; BEGIN WHILE i < 100 LOOP i := i * 2; END LOOP; INSERT INTO KORVA.R "
+            "VALUES (i); "
+            "END;",
+            "128");
+    addCase("FOR over a range",
+            "DECLARE s VARCHAR2(10); BEGIN FOR i IN 1..3 LOOP s := s || i; END LOOP; INSERT INTO KORVA.R "
+            "VALUES (s); "
+            "END;",
+            "123");
+    addCase("FOR REVERSE",
+            "DECLARE s VARCHAR2(10); BEGIN FOR i IN REVERSE 1..3 LOOP s := s || i; END LOOP; "
+            "INSERT INTO KORVA.R VALUES (s); END;",
+            "321");
+    // A range whose lower bound is above the upper one runs no round.
+    addCase("FOR over an empty range",
+            "BEGIN FOR i IN 3..1 LOOP INSERT INTO KORVA.R VALUES (i); END LOOP; INSERT INTO KORVA.R VALUES "
+            "('none'); "
+            "END;",
+            "none");
+    addCase("FOR counter cannot be assigned", "BEGIN FOR i IN 1..2 LOOP i := 5; END LOOP; END;", "PLS-00363");
+    addCase("CONTINUE",
+            "BEGIN FOR i IN 1..4 LOOP CONTINUE WHEN MOD(i, 2) = 0; INSERT INTO KORVA.R VALUES (i); END LOOP; "
+            "END;",
+            "1|3");
+    addCase("cursor FOR loop",
+            "BEGIN FOR r IN (SELECT N, S FROM KORVA.T ORDER BY N DESC) LOOP INSERT INTO KORVA.R VALUES (r.S "
+            "|| '=' || r.N); "
+            "END LOOP; END;",
+            "t3=3|t2=2|t1=1");
+    // The cursor's rows are those of the moment it opens.
+    addCase(
+        "cursor sees the rows as it opened",
+        "BEGIN FOR r IN (SELECT N FROM KORVA.T) LOOP INSERT INTO KORVA.T VALUES (r.N + 10, NULL); END LOOP; "
+        "INSERT INTO KORVA.R SELECT COUNT(*) FROM KORVA.T; END;",
+        "6");
+    addCase("EXIT outside a loop", "BEGIN EXIT; END;", "PLS-00376");
+    // SELECT INTO: no row raises NO_DATA_FOUND (ORA-01403), several raise TOO_MANY_ROWS (ORA-01422).
+    addCase("SELECT INTO",
+            "DECLARE s VARCHAR2(30); n NUMBER; BEGIN SELECT S, N INTO s, n FROM KORVA.T WHERE N = 2; "
+            "INSERT INTO KORVA.R VALUES (s || n); END;",
+            "t22");
+    addCase("SELECT INTO without a row",
+            "DECLARE n NUMBER; BEGIN SELECT N INTO n FROM KORVA.T WHERE N = 9; END;",
+            "ORA-01403: no data found");
+    addCase("SELECT INTO with several rows", "DECLARE n NUMBER; BEGIN SELECT N INTO n FROM KORVA.T; END;",
+            "ORA-01422: exact fetch returns more than requested number of rows");
+    addCase("aggregate always has its row",
+            "DECLARE n NUMBER; BEGIN SELECT COUNT(*) INTO n FROM KORVA.T WHERE N = 9; INSERT INTO KORVA.R "
+            "VALUES (n); "
+            "END;",
+            "0");
+    addCase("INTO list longer than the select list",
+            "DECLARE a NUMBER; b NUMBER; BEGIN SELECT N INTO a, b FROM KORVA.T; END;", "PLS-00394");
+    // Exceptions and their handlers; SQLCODE is +100 for NO_DATA_FOUND and +1 for a user-defined exception.
+    addCase(
+        "NO_DATA_FOUND handled",
+        "DECLARE n NUMBER; BEGIN SELECT N INTO n FROM KORVA.T WHERE N = 9; EXCEPTION WHEN NO_DATA_FOUND THEN "
+        "n := SQLCODE; INSERT INTO KORVA.R VALUES (n); END;",
+        "100");
+    addCase("TOO_MANY_ROWS handled",
+            "DECLARE n NUMBER; BEGIN SELECT N INTO n FROM KORVA.T; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; "
+            "WHEN TOO_MANY_ROWS THEN n := SQLCODE; INSERT INTO KORVA.R VALUES (n); END;",
+            "-1422");
+    addCase("OTHERS with SQLCODE and SQLERRM",
+            "DECLARE c NUMBER; m VARCHAR2(200); BEGIN RAISE_APPLICATION_ERROR(-20001, 'boom'); EXCEPTION "
+            "WHEN OTHERS "
+            "THEN c := SQLCODE; m := SQLERRM; INSERT INTO KORVA.R VALUES (c); INSERT INTO KORVA.R VALUES "
+            "(m); END;",
+            "-20001|ORA-20001: boom");
+    // A SQL statement cannot invoke SQLCODE or SQLERRM: assign them to a variable first.
+    addCase("SQLCODE inside SQL",
+            "BEGIN RAISE NO_DATA_FOUND; EXCEPTION WHEN OTHERS THEN INSERT INTO KORVA.R "
+            "VALUES (SQLCODE); END;",
+            "ORA-00904");
+    addCase("statements after the error do not run",
+            "BEGIN INSERT INTO KORVA.R VALUES ('a'); RAISE NO_DATA_FOUND; INSERT INTO KORVA.R VALUES ('b'); "
+            "EXCEPTION WHEN NO_DATA_FOUND THEN INSERT INTO KORVA.R VALUES ('h'); END;",
+            "a|h");
+    addCase(
+        "user-defined exception",
+        "DECLARE e EXCEPTION; c NUMBER; m VARCHAR2(100); BEGIN RAISE e; EXCEPTION WHEN e THEN c := SQLCODE; "
+        "m := SQLERRM; INSERT INTO KORVA.R VALUES (c || ' ' || m); END;",
+        "1 User-Defined Exception");
+    addCase("unhandled user-defined exception", "DECLARE e EXCEPTION; BEGIN RAISE e; END;", "ORA-06510");
+    addCase(
+        "EXCEPTION_INIT names an Oracle error",
+        "DECLARE e EXCEPTION; PRAGMA EXCEPTION_INIT(e, -20005); BEGIN RAISE_APPLICATION_ERROR(-20005, 'x'); "
+        "EXCEPTION WHEN e THEN INSERT INTO KORVA.R VALUES ('caught'); END;",
+        "caught");
+    addCase("handler of an inner block",
+            "BEGIN BEGIN RAISE VALUE_ERROR; EXCEPTION WHEN VALUE_ERROR THEN INSERT INTO KORVA.R VALUES "
+            "('inner'); END; "
+            "INSERT INTO KORVA.R VALUES ('after'); END;",
+            "inner|after");
+    addCase("error passes to the outer handler",
+            "BEGIN BEGIN RAISE ZERO_DIVIDE; EXCEPTION WHEN NO_DATA_FOUND THEN NULL; END; EXCEPTION WHEN "
+            "ZERO_DIVIDE THEN "
+            "INSERT INTO KORVA.R VALUES ('outer'); END;",
+            "outer");
+    addCase("RAISE re-raises in a handler",
+            "DECLARE m VARCHAR2(100); BEGIN BEGIN RAISE_APPLICATION_ERROR(-20002, 'again'); EXCEPTION WHEN "
+            "OTHERS "
+            "THEN RAISE; END; EXCEPTION WHEN OTHERS THEN m := SQLERRM; INSERT INTO KORVA.R VALUES ('got ' || "
+            "m); END;",
+            "got ORA-20002: again");
+    addCase("error inside a handler goes out",
+            "BEGIN RAISE NO_DATA_FOUND; EXCEPTION WHEN OTHERS THEN RAISE TOO_MANY_ROWS; END;", "ORA-01422");
+    addCase("unknown table stops the block before it runs",
+            "BEGIN INSERT INTO KORVA.R VALUES ('kept'); INSERT INTO KORVA.NAO_EXISTE VALUES (1); END;",
+            "ORA-06550");
+    // RAISE_APPLICATION_ERROR takes -20000 to -20999 only (ORA-21000).
+    addCase("RAISE_APPLICATION_ERROR", "BEGIN RAISE_APPLICATION_ERROR(-20999, 'fim'); END;",
+            "ORA-20999: fim");
+    addCase("RAISE_APPLICATION_ERROR out of range", "BEGIN RAISE_APPLICATION_ERROR(-1, 'x'); END;",
+            "ORA-21000");
+    addCase("SQL%ROWCOUNT",
+            "DECLARE n NUMBER; BEGIN UPDATE KORVA.T SET S = S; n := SQL%ROWCOUNT; INSERT INTO KORVA.R VALUES "
+            "(n); END;",
+            "3");
+    addCase("RETURN ends the block",
+            "BEGIN INSERT INTO KORVA.R VALUES ('a'); RETURN; INSERT INTO KORVA.R VALUES ('b'); END;", "a");
+}
+
+void TestEnginePlsql::blocks() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    check(f, text, expected);
+}
+
+void TestEnginePlsql::sequences_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString three = "BEGIN FOR i IN 1..3 LOOP INSERT INTO KORVA.R VALUES (S.NEXTVAL); END LOOP; END;";
+    // Without options a sequence starts at 1 and steps by 1; descending ones start at -1.
+    addCase("defaults", "CREATE SEQUENCE S\n/" + three, "1|2|3");
+    addCase("START WITH and INCREMENT BY", "CREATE SEQUENCE S START WITH 10 INCREMENT BY 5\n/" + three,
+            "10|15|20");
+    addCase("descending", "CREATE SEQUENCE S INCREMENT BY -1\n/" + three, "-1|-2|-3");
+    addCase("with a schema", "CREATE SEQUENCE KORVA.S NOCACHE\n/" + three, "1|2|3");
+    addCase("CYCLE wraps to MINVALUE", "CREATE SEQUENCE S MAXVALUE 2 CYCLE NOCACHE\n/" + three, "1|2|1");
+    addCase("NOCYCLE stops at MAXVALUE", "CREATE SEQUENCE S MAXVALUE 2\n/" + three, "ORA-08004");
+    addCase("CURRVAL after NEXTVAL",
+            "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R VALUES (S.NEXTVAL); INSERT INTO KORVA.R VALUES "
+            "(S.CURRVAL); "
+            "END;",
+            "1|1");
+    addCase("CURRVAL before NEXTVAL",
+            "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R VALUES (S.CURRVAL); END;", "ORA-08002");
+    addCase("NEXTVAL in PL/SQL",
+            "CREATE SEQUENCE S START WITH 7\n/DECLARE n NUMBER; BEGIN n := S.NEXTVAL; "
+            "INSERT INTO KORVA.R VALUES (n); END;",
+            "7");
+    addCase("unknown sequence", "BEGIN INSERT INTO KORVA.R VALUES (NAO_EXISTE.NEXTVAL); END;", "ORA-02289");
+    addCase("dropped sequence", "CREATE SEQUENCE S\n/DROP SEQUENCE S\n/" + three, "ORA-02289");
+    addCase("name taken", "CREATE SEQUENCE S\n/CREATE SEQUENCE S\n/SELECT 1 FROM DUAL", "ORA-00955");
+    addCase("INCREMENT BY 0", "CREATE SEQUENCE S INCREMENT BY 0\n/SELECT 1 FROM DUAL", "ORA-04002");
+    addCase("START WITH below MINVALUE", "CREATE SEQUENCE S START WITH 0\n/SELECT 1 FROM DUAL", "ORA-04006");
+    addCase("START WITH above MAXVALUE", "CREATE SEQUENCE S START WITH 5 MAXVALUE 4\n/SELECT 1 FROM DUAL",
+            "ORA-04008");
+    addCase("MINVALUE not below MAXVALUE", "CREATE SEQUENCE S MINVALUE 5 MAXVALUE 5\n/SELECT 1 FROM DUAL",
+            "ORA-04004");
+    addCase("unknown option", "CREATE SEQUENCE S STEP 2\n/SELECT 1 FROM DUAL", "ORA-00933");
+}
+
+void TestEnginePlsql::sequences() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    runScript(f, text, expected);
+}
+
+void TestEnginePlsql::currvalBelongsToTheSession() {
+    EngineFixture f(false);
+    f.exec("CREATE SEQUENCE KORVA.S");
+    QCOMPARE(f.value("SELECT KORVA.S.NEXTVAL FROM DUAL").toInt(), 1);
+    QCOMPARE(f.value("SELECT KORVA.S.CURRVAL FROM DUAL").toInt(), 1);
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(f.db(), "other-session");
+    {
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(!query.exec("SELECT KORVA.S.CURRVAL FROM DUAL"));
+        QVERIFY2(query.lastError().databaseText().startsWith("ORA-08002"),
+                 qPrintable(query.lastError().databaseText()));
+        QVERIFY(query.exec("SELECT KORVA.S.NEXTVAL FROM DUAL") && query.next());
+        QCOMPARE(query.value(0).toInt(), 2); // numbers are shared, each session its own CURRVAL
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-session");
+    QCOMPARE(f.value("SELECT KORVA.S.CURRVAL FROM DUAL").toInt(), 1);
+}
+
+void TestEnginePlsql::procedures_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const QString dobra =
+        "CREATE OR REPLACE PROCEDURE KORVA.DOBRA (P_N IN NUMBER, P_R OUT NUMBER, P_TXT IN VARCHAR2 "
+        "DEFAULT 'x') IS\n  V NUMBER;\nBEGIN\n  V := P_N * 2;\n  P_R := V;\n  INSERT INTO KORVA.R "
+        "VALUES (P_TXT || V);\nEND DOBRA;\n/";
+    addCase("IN, OUT and a default",
+            dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(21, r); INSERT INTO KORVA.R VALUES (r); END;",
+            "x42|42");
+    addCase("unqualified call", dobra + "DECLARE r NUMBER; BEGIN DOBRA(1, r, 'y'); END;", "y2");
+    addCase("an OUT argument must be a variable", dobra + "BEGIN KORVA.DOBRA(1, 2); END;", "PLS-00363");
+    addCase("an IN parameter is read-only",
+            "CREATE PROCEDURE KORVA.P (P_N NUMBER) AS BEGIN P_N := 1; END;\n/BEGIN NULL; END;", "ORA-24344");
+    addCase("name taken without OR REPLACE",
+            "CREATE PROCEDURE KORVA.P IS BEGIN NULL; END;\n/CREATE PROCEDURE KORVA.P IS BEGIN NULL; "
+            "END;\n/BEGIN NULL; END;",
+            "ORA-00955");
+    addCase("handler inside a procedure",
+            "CREATE PROCEDURE KORVA.P IS N NUMBER; BEGIN SELECT N INTO N FROM KORVA.T WHERE N = 0; EXCEPTION "
+            "WHEN "
+            "NO_DATA_FOUND THEN INSERT INTO KORVA.R VALUES ('nenhum'); END;\n/BEGIN KORVA.P; END;",
+            "nenhum");
+    addCase("error raised by a procedure",
+            "CREATE PROCEDURE KORVA.P IS BEGIN RAISE_APPLICATION_ERROR(-20100, 'recusado'); END;\n/"
+            "DECLARE c NUMBER; BEGIN KORVA.P; EXCEPTION WHEN OTHERS THEN c := SQLCODE; INSERT INTO KORVA.R "
+            "VALUES (c); END;",
+            "-20100");
+    addCase("dropped procedure",
+            "CREATE PROCEDURE KORVA.P IS BEGIN NULL; END;\n/DROP PROCEDURE KORVA.P\n/BEGIN KORVA.P; END;",
+            "PLS-00201");
+}
+
+void TestEnginePlsql::procedures() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    runScript(f, text, expected);
+}
+
+void TestEnginePlsql::procedureRecursionIsBounded() {
+    EngineFixture f;
+    f.exec("CREATE PROCEDURE KORVA.P (P_N NUMBER) IS BEGIN KORVA.P(P_N + 1); END;");
+    const QString error = f.errorOf("BEGIN KORVA.P(1); END;");
+    QVERIFY2(error.startsWith("ORA-00036"), qPrintable(error));
+}
+
+void TestEnginePlsql::endlessLoopIsStopped() {
+    EngineFixture f;
+    // No handler takes the bound: it ends the block whatever the block says.
+    const QString error = f.errorOf("BEGIN LOOP NULL; END LOOP; EXCEPTION WHEN OTHERS THEN NULL; END;");
+    QVERIFY2(error.startsWith("ORA-01013") && error.contains("loop rounds"), qPrintable(error));
+}
+
+void TestEnginePlsql::deepNestingIsRefused() {
+    EngineFixture f;
+    const QString error =
+        f.errorOf(QString("BEGIN ").repeated(200) + "NULL;" + QString(" END;").repeated(200));
+    QVERIFY2(error.contains("PLS-00123") && error.contains("nested deeper"), qPrintable(error));
+}
+
+QTEST_GUILESS_MAIN(TestEnginePlsql)
+#include "tst_engine_plsql.moc"
