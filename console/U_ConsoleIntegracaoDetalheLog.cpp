@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/http/HttpClient.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GridView.h"
@@ -626,6 +627,27 @@ void TF_ConsoleIntegracaoDetalheLog::b_DesmarcarTodosClick() {
 
 // ================================================================ re-executing
 
+namespace {
+
+// While a run lasts, "Cancelar" also abandons the exchange in flight, and an exchange's wait processes
+// every event so the click reaches the progress window (application-modal: no other window takes input).
+auto armaCancelamento(tTessivarApi* api, TF_ProgressoReexecucao& progresso) {
+    if (api) {
+        api->cancelamento()->reset();
+        api->setAguardando([] { QCoreApplication::processEvents(); });
+        QObject::connect(&progresso, &TF_ProgressoReexecucao::cancelamentoPedido, &progresso,
+                         [cancelamento = api->cancelamento()] { cancelamento->cancel(); });
+    }
+    return qScopeGuard([api] {
+        if (api) {
+            api->setAguardando({});
+            api->cancelamento()->reset();
+        }
+    });
+}
+
+} // namespace
+
 void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
     if (ContaSelecionados() == 0)
         korva::ui::warnAndAbort(this, tr("É necessário selecionar ao menos um registro para execução."));
@@ -637,6 +659,7 @@ void TF_ConsoleIntegracaoDetalheLog::b_ExecutarClick() {
         conjunto->disableControls();
         const auto reativa = qScopeGuard([conjunto] { conjunto->enableControls(); });
         TF_ProgressoReexecucao progresso(this, int(entradas.size()));
+        const auto desarma = armaCancelamento(tessivarAPI.get(), progresso);
         emit execucaoIniciada(&progresso);
         for (std::size_t i = 0; i < entradas.size(); ++i) {
             if (!progresso.cancelado())

@@ -60,7 +60,10 @@ void TF_ProgressoReexecucao::mostraTempo() {
 }
 
 void TF_ProgressoReexecucao::cancela() {
+    if (m_cancelado)
+        return;
     m_cancelado = true;
+    emit cancelamentoPedido();
     B_Cancelar->setEnabled(false);
     B_Cancelar->setText(tr("Cancelando..."));
 }

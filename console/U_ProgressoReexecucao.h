@@ -34,6 +34,8 @@ public:
 signals:
     /// Entry `numero` of `total` is about to run.
     void avancou(int numero, int total);
+    /// "Cancelar" was pressed: an exchange in flight may be abandoned at once.
+    void cancelamentoPedido();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

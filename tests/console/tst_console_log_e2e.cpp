@@ -16,6 +16,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -29,6 +31,11 @@ const QColor Ajustada(0xFF, 0xFF, 0x93);
 const QString Concluida = QStringLiteral("Execução das integrações concluida.");
 const QByteArray CaminhoEscala = "/v1/escala-abate";
 
+void apontaApi(ConsoleFixture& f, int porta) {
+    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U WHERE NOME = 'TESSIVARAPI'",
+           {{"U", QStringLiteral("http://127.0.0.1:%1").arg(porta)}});
+}
+
 // The sandbox with the cloud API's credentials as the database holds them; the API's address points at it.
 std::unique_ptr<korva::sandbox::CloudSandbox> sobeSandbox(ConsoleFixture& f, bool falha) {
     const auto credenciais =
@@ -40,8 +47,7 @@ std::unique_ptr<korva::sandbox::CloudSandbox> sobeSandbox(ConsoleFixture& f, boo
     auto sandbox = std::make_unique<korva::sandbox::CloudSandbox>(opcoes);
     if (!sandbox->listen(0))
         qFatal("sandbox: %s", qPrintable(sandbox->errorString()));
-    f.exec("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U WHERE NOME = 'TESSIVARAPI'",
-           {{"U", QStringLiteral("http://127.0.0.1:%1").arg(sandbox->port())}});
+    apontaApi(f, sandbox->port());
     return sandbox;
 }
 
@@ -91,6 +97,35 @@ bool noVisualizador(TF_ConsoleIntegracao& console, ConsoleFixture& f,
     return abriu;
 }
 
+// Failed exchanges of today's schedule with ids primeira..ultima, the server's clock at noon.
+int falhasDeHoje(ConsoleFixture& f, int primeira, int ultima) {
+    const int escala = recursoPorNome(f, "EscalaAbate");
+    korva::engine::setClockOffset(
+        f.db(),
+        QDateTime::currentDateTime().msecsTo(QDateTime(QDate::currentDate(), QTime(12, 0))) / 60000.0);
+    const QString hoje = f.agora().date().toString("dd/MM/yyyy");
+    for (int id = primeira; id <= ultima; ++id)
+        f.exec(
+            "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
+            "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO) VALUES (:ID, :R, SYSDATE, "
+            "SYSDATE, 'enviarEscalaAbate (Data Abate)', :C, 'Falha na Execução', 1)",
+            {{"ID", id}, {"R", escala}, {"C", hoje}});
+    return escala;
+}
+
+// Presses the run's "Cancelar" as entry `numero` comes, or `atraso` ms later (while its exchange waits).
+void cancelaNo(TF_ConsoleIntegracaoDetalheLog& log, QObject& contexto, int numero, int atraso) {
+    QObject::connect(&log, &TF_ConsoleIntegracaoDetalheLog::execucaoIniciada, &contexto,
+                     [&contexto, numero, atraso](TF_ProgressoReexecucao* progresso) {
+                         QObject::connect(progresso, &TF_ProgressoReexecucao::avancou, &contexto,
+                                          [progresso, numero, atraso](int n, int) {
+                                              if (n == numero)
+                                                  QTimer::singleShot(atraso, progresso->B_Cancelar,
+                                                                     &QPushButton::click);
+                                          });
+                     });
+}
+
 } // namespace
 
 class TestConsoleLogE2e : public QObject {
@@ -101,6 +136,7 @@ private slots:
     void reenviaEscalaAbate();
     void itemReenviaSuaEntrada();
     void cancelaNaMetade();
+    void cancelaEnvioEmCurso();
 };
 
 void TestConsoleLogE2e::reenviaEscalaAbate_data() {
@@ -231,17 +267,7 @@ void TestConsoleLogE2e::itemReenviaSuaEntrada() {
 void TestConsoleLogE2e::cancelaNaMetade() {
     ConsoleFixture f;
     const auto sandbox = sobeSandbox(f, false);
-    const int escala = recursoPorNome(f, "EscalaAbate");
-    korva::engine::setClockOffset(
-        f.db(),
-        QDateTime::currentDateTime().msecsTo(QDateTime(QDate::currentDate(), QTime(12, 0))) / 60000.0);
-    const QString hoje = f.agora().date().toString("dd/MM/yyyy");
-    for (int id = 9001; id <= 9004; ++id)
-        f.exec(
-            "INSERT INTO KORVA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, "
-            "DATA_CRIACAO_LOG, IDENTIFICADOR, CHAVE, SITUACAO, RESOLVE_INTEGRACAO) VALUES (:ID, :R, SYSDATE, "
-            "SYSDATE, 'enviarEscalaAbate (Data Abate)', :C, 'Falha na Execução', 1)",
-            {{"ID", id}, {"R", escala}, {"C", hoje}});
+    const int escala = falhasDeHoje(f, 9001, 9004);
     auto console = abreConsole();
     QVERIFY(seleciona(*console, escala));
     QString texto;
@@ -249,14 +275,7 @@ void TestConsoleLogE2e::cancelaNaMetade() {
         for (int id = 9001; id <= 9004; ++id)
             QVERIFY(marcaEntrada(log, id));
         QObject contexto;
-        QObject::connect(&log, &TF_ConsoleIntegracaoDetalheLog::execucaoIniciada, &contexto,
-                         [&contexto](TF_ProgressoReexecucao* progresso) {
-                             QObject::connect(progresso, &TF_ProgressoReexecucao::avancou, &contexto,
-                                              [progresso](int numero, int) {
-                                                  if (numero == 3)
-                                                      progresso->B_Cancelar->click();
-                                              });
-                         });
+        cancelaNo(log, contexto, 3, 0);
         MessageBoxAnswerer resposta(QMessageBox::Ok);
         log.b_Executar->click();
         QCOMPARE(resposta.count(), 1);
@@ -276,6 +295,36 @@ void TestConsoleLogE2e::cancelaNaMetade() {
                                                "Ignoradas sem chave: 0\nNão executadas (cancelado): %2")
                                     .arg(reenviadas)
                                     .arg(4 - reenviadas));
+}
+
+// A peer that takes the request and never answers: "Cancelar" abandons the exchange in flight at once
+// instead of waiting out the read time-out, and the entry after it is left.
+void TestConsoleLogE2e::cancelaEnvioEmCurso() {
+    ConsoleFixture f;
+    QTcpServer mudo;
+    QVERIFY(mudo.listen(QHostAddress::LocalHost));
+    apontaApi(f, mudo.serverPort());
+    const int escala = falhasDeHoje(f, 9001, 9002);
+    auto console = abreConsole();
+    QVERIFY(seleciona(*console, escala));
+    QString texto;
+    QElapsedTimer relogio;
+    const bool abriu = noVisualizador(*console, f, [&](TF_ConsoleIntegracaoDetalheLog& log) {
+        for (int id = 9001; id <= 9002; ++id)
+            QVERIFY(marcaEntrada(log, id));
+        QObject contexto;
+        cancelaNo(log, contexto, 1, 300);
+        MessageBoxAnswerer resposta(QMessageBox::Ok);
+        relogio.start();
+        log.b_Executar->click();
+        QCOMPARE(resposta.count(), 1);
+        texto = resposta.box(0).text;
+    });
+    QVERIFY(abriu);
+    QVERIFY2(relogio.elapsed() < 20000, qPrintable(QString::number(relogio.elapsed())));
+    for (const char* parte :
+         {"Falharam novamente: 1", "Não executadas (cancelado): 1", "cancelado pelo usuário"})
+        QVERIFY2(texto.contains(QString::fromUtf8(parte)), qPrintable(texto));
 }
 
 QTEST_MAIN(TestConsoleLogE2e)
