@@ -19,6 +19,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/FieldType.h"
 #include "platform/db/Query.h"
+#include "platform/ui/GridView.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
