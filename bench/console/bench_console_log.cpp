@@ -129,8 +129,10 @@ void BM_AbreSubItens(benchmark::State& state) {
     auto janela = console(state.range(0) ? Conteudo::SubItensEUmMilhao : Conteudo::SubItens, 8);
     for (auto _ : state) {
         auto log = abreLog(*janela);
-        if (!log->modoSubItem() || log->Q_Log->rowCount() != 1000 || log->Q_Log_Item->rowCount() != 2000)
+        if (!log->modoSubItem() || log->Q_Log->rowCount() != 1000 || log->Q_Log_Item->rowCount() != 2000) {
             state.SkipWithError("not the 1,000 entries and 2,000 items expected");
+            break; // the timer may not be paused once the run is skipped
+        }
         state.PauseTiming();
         log.reset();
         state.ResumeTiming();
@@ -146,8 +148,10 @@ void BM_AbreLog(benchmark::State& state) {
     for (auto _ : state) {
         auto log = abreLog(*janela);
         benchmark::DoNotOptimize(log->view_log->viewport()->grab());
-        if (log->Q_Log->isEmpty() || log->Q_Log->value(0, 0).toInt() != 2000000 + state.range(0))
+        if (log->Q_Log->isEmpty() || log->Q_Log->value(0, 0).toInt() != 2000000 + state.range(0)) {
             state.SkipWithError("the newest entry is not first");
+            break;
+        }
         state.PauseTiming();
         log.reset();
         state.ResumeTiming();
