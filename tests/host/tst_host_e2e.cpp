@@ -240,7 +240,13 @@ void TstHostE2e::reenviaNoVisualizador(QWidget* log, const QString& situacao, co
     MessageBoxAnswerer resposta(QMessageBox::Ok);
     QVERIFY(clica(log, "b_Executar"));
     QCOMPARE(resposta.count(), 1);
-    QCOMPARE(resposta.box(0).text, Concluida);
+    const QString texto = resposta.box(0).text;
+    QVERIFY2(texto.startsWith(Concluida + QStringLiteral("\n\n")), qPrintable(texto));
+    // The summary counts the one entry on the side its new log row shows.
+    const QString contagem = situacao == QStringLiteral("Resolvido")
+                                 ? QStringLiteral("Reenviadas e aceitas: 1")
+                                 : QStringLiteral("Falharam novamente: 1");
+    QVERIFY2(texto.contains(contagem), qPrintable(texto));
 
     // Listed again: the new entry first, the earlier one as the database left it.
     QCOMPARE(model->rowCount(), anteriores + 1);
