@@ -94,6 +94,11 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
     retranslateUi();
 }
 
+// The focus moves while the widgets below go: no handler may run on a half-destroyed window.
+LogViewerTools::~LogViewerTools() {
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 // A new listing: the chart counts it (keeping the chosen bar while the period is the same one, as
 // when "Selecionar Todos" lists again) and the content search runs on it.
 void LogViewerTools::aoListar() {

@@ -313,7 +313,8 @@ void TstPesquisaDialogos::estiloSimples() {
         painel = dlg->Panel1->isVisible();
         botao = dlg->B_Localiza->isVisible();
         f3 = dlg->Pesquisar1->isEnabled();
-        focoNaGrade = dlg->DBGrid1->hasFocus();
+        // The focus lands when the window is activated, which a loaded machine may deliver late.
+        focoNaGrade = QTest::qWaitFor([&] { return dlg->DBGrid1->hasFocus(); }, 5000);
         pressiona(dlg->DBGrid1, Qt::Key_Return);
     });
     const QVariant escolhido = dlg->Open(kApis, 2, 2, 3, pgSingle, "NOME");
