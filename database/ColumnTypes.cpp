@@ -15,7 +15,7 @@ namespace {
 /// A column's rule, written into its triggers as text: "V5" text of 5, "N7,2" number, "D" date.
 struct Rule {
     QString column;
-    QString spec;
+    QString typeCode;
 };
 
 QString ruleOf(const QString& declared) {
@@ -43,11 +43,11 @@ struct NumberRule {
     bool scaled = false;
 };
 
-NumberRule numberRule(const QString& spec) {
+NumberRule numberRule(const QString& typeCode) {
     NumberRule rule;
-    if (spec.size() > 1) {
-        rule.precision = spec.mid(1).section(u',', 0, 0).toInt();
-        rule.scale = spec.section(u',', 1, 1).toInt();
+    if (typeCode.size() > 1) {
+        rule.precision = typeCode.mid(1).section(u',', 0, 0).toInt();
+        rule.scale = typeCode.section(u',', 1, 1).toInt();
         rule.scaled = true;
     }
     return rule;
@@ -77,14 +77,15 @@ QString textOf(sqlite3_value* value) {
                              sqlite3_value_bytes(value));
 }
 
-/// KORVA_CHECK_VALUE(value, spec, 'SCHEMA.TABLE.COLUMN'): raises Oracle's error when the value does not fit.
+/// KORVA_CHECK_VALUE(value, typeCode, 'SCHEMA.TABLE.COLUMN'): raises Oracle's error when the value does not
+/// fit.
 void checkValue(sqlite3_context* context, sqlite3_value** args) {
     sqlite3_value* value = args[0];
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return sqlite3_result_null(context);
-    const QString spec = textOf(args[1]);
-    if (spec.startsWith(u'V')) {
-        const int maximum = spec.mid(1).toInt();
+    const QString typeCode = textOf(args[1]);
+    if (typeCode.startsWith(u'V')) {
+        const int maximum = typeCode.mid(1).toInt();
         const qsizetype actual = textOf(value).size();
         if (actual > maximum) {
             const QStringList name = textOf(args[2]).split(u'.');
@@ -94,31 +95,31 @@ void checkValue(sqlite3_context* context, sqlite3_value** args) {
                     .arg(actual)
                     .arg(maximum));
         }
-    } else if (spec.startsWith(u'N')) {
-        const NumberRule rule = numberRule(spec);
+    } else if (typeCode.startsWith(u'N')) {
+        const NumberRule rule = numberRule(typeCode);
         const double number = numberOf(value);
         if (rule.scaled && rule.precision > 0 &&
             std::fabs(rounded(number, rule.scale)) >= std::pow(10.0, rule.precision - rule.scale))
             throw OracleError("ORA-01438: value larger than specified precision allowed for this column");
-    } else if (spec == u"D" && sqlite3_value_type(value) == SQLITE_TEXT) {
+    } else if (typeCode == u"D" && sqlite3_value_type(value) == SQLITE_TEXT) {
         dates::parse(textOf(value), {});
     }
     sqlite3_result_null(context);
 }
 
-/// KORVA_FIT(value, spec): the value as the column stores it (rounded to its scale, a text date read).
+/// KORVA_FIT(value, typeCode): the value as the column stores it (rounded to its scale, a text date read).
 void fitValue(sqlite3_context* context, sqlite3_value** args) {
     sqlite3_value* value = args[0];
-    const QString spec = textOf(args[1]);
+    const QString typeCode = textOf(args[1]);
     const int type = sqlite3_value_type(value);
-    if (type == SQLITE_NULL || spec.startsWith(u'V'))
+    if (type == SQLITE_NULL || typeCode.startsWith(u'V'))
         return sqlite3_result_value(context, value);
-    if (spec == u"D") {
+    if (typeCode == u"D") {
         if (type == SQLITE_TEXT)
             return sqlite3_result_double(context, dates::parse(textOf(value), {}));
         return sqlite3_result_value(context, value);
     }
-    const NumberRule rule = numberRule(spec);
+    const NumberRule rule = numberRule(typeCode);
     const double number = rule.scaled ? rounded(numberOf(value), rule.scale) : numberOf(value);
     if (std::trunc(number) == number && std::fabs(number) < 9e15)
         return sqlite3_result_int64(context, qint64(number));
@@ -146,9 +147,9 @@ QList<Rule> rulesOf(EngineSession& session, const QString& schema, const QString
     QList<Rule> rules;
     for (const QVariantList& row :
          session.select(QString("SELECT name, type FROM pragma_table_info(?, '%1')").arg(schema), {table})) {
-        const QString spec = ruleOf(row[1].toString());
-        if (!spec.isEmpty())
-            rules.append({row[0].toString(), spec});
+        const QString typeCode = ruleOf(row[1].toString());
+        if (!typeCode.isEmpty())
+            rules.append({row[0].toString(), typeCode});
     }
     return rules;
 }
@@ -159,12 +160,12 @@ void install(EngineSession& session, const QString& schema, const QString& table
     for (const Rule& rule : rules) {
         const QString column = "NEW." + quoted(rule.column);
         checks.append(QString("KORVA_CHECK_VALUE(%1, '%2', %3)")
-                          .arg(column, rule.spec, literal(schema + "." + table + "." + rule.column)));
-        if (rule.spec.startsWith(u'V'))
+                          .arg(column, rule.typeCode, literal(schema + "." + table + "." + rule.column)));
+        if (rule.typeCode.startsWith(u'V'))
             continue;
-        const QString fit = QString("KORVA_FIT(%1, '%2')").arg(quoted(rule.column), rule.spec);
+        const QString fit = QString("KORVA_FIT(%1, '%2')").arg(quoted(rule.column), rule.typeCode);
         fits.append(quoted(rule.column) + " = " + fit);
-        changed.append(QString("KORVA_FIT(%1, '%2') IS NOT %1").arg(column, rule.spec));
+        changed.append(QString("KORVA_FIT(%1, '%2') IS NOT %1").arg(column, rule.typeCode));
     }
     const auto trigger = [&](const QString& suffix) {
         return schema + "." + quoted("KORVA_TYPES_" + table + suffix);
