@@ -26,6 +26,14 @@ void compareValue(const QVariant& actual, const QVariant& expected) {
     }
 }
 
+/// A derived table of one column V holding the values given, one row each.
+QString rowsOf(const QStringList& values) {
+    QStringList selects;
+    for (const QString& value : values)
+        selects.append("SELECT " + value + " V FROM DUAL");
+    return "(" + selects.join(" UNION ALL ") + ")";
+}
+
 void addValueColumns() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("expected");
@@ -53,6 +61,8 @@ private slots:
     void nullsAndStrings() { valueCase(); }
     void numbers_data();
     void numbers() { valueCase(); }
+    void aggregates_data();
+    void aggregates() { valueCase(); }
     void dates_data();
     void dates() { valueCase(); }
     void queries_data();
@@ -151,6 +161,42 @@ void TestEngineConformance::numbers_data() {
     QTest::newRow("TO_CHAR FM trailing point") << "SELECT TO_CHAR(5, 'FM999.99') FROM DUAL" << QVariant("5.");
     QTest::newRow("TO_CHAR fixed") << "SELECT TO_CHAR(5, '999.99') FROM DUAL" << QVariant("   5.00");
     QTest::newRow("TO_CHAR plain") << "SELECT TO_CHAR(0.5) FROM DUAL" << QVariant(".5");
+}
+
+void TestEngineConformance::aggregates_data() {
+    addValueColumns();
+    // SUM and AVG add as the operators do: in decimal.
+    const QString tenths = rowsOf(QStringList(10, "0.1"));
+    QTest::newRow("SUM of ten tenths") << "SELECT SUM(V) FROM " + tenths << QVariant(1.0);
+    QTest::newRow("SUM of ten tenths equals one")
+        << "SELECT CASE WHEN SUM(V) = 1 THEN 1 ELSE 0 END FROM " + tenths << QVariant(1.0);
+    QTest::newRow("AVG of decimals") << "SELECT AVG(V) FROM " + rowsOf({"0.1", "0.2"}) << QVariant(0.15);
+    QTest::newRow("AVG of whole numbers") << "SELECT AVG(V) FROM " + rowsOf({"1", "2"}) << QVariant(1.5);
+    QTest::newRow("SUM of money") << "SELECT CASE WHEN SUM(V) = 1259.66 THEN 1 ELSE 0 END FROM " +
+                                         rowsOf({"19.99", "0.01", "5.1", "1234.56", "0.33", "-0.33"})
+                                  << QVariant(1.0);
+    QTest::newRow("SUM of whole numbers beyond a double")
+        << "SELECT TO_CHAR(SUM(V)) FROM " + rowsOf({"9007199254740993", "2"}) << QVariant("9007199254740995");
+    QTest::newRow("SUM past 64 bits")
+        << "SELECT CASE WHEN SUM(V) > 9223372036854775000 THEN 1 ELSE 0 END FROM " +
+               rowsOf({"9223372036854775807", "9223372036854775807"})
+        << QVariant(1.0);
+    // "If the function is applied to an empty set, it returns null" (aggregate functions other than COUNT).
+    QTest::newRow("SUM of no rows") << "SELECT SUM(V) FROM " + rowsOf({"1"}) + " WHERE V = 0" << QVariant();
+    QTest::newRow("SUM skips nulls") << "SELECT SUM(V) FROM " + rowsOf({"NULL", "0.5"}) << QVariant(0.5);
+    QTest::newRow("AVG skips nulls") << "SELECT AVG(V) FROM " + rowsOf({"NULL", "0.5", "1"})
+                                     << QVariant(0.75);
+    QTest::newRow("SUM DISTINCT") << "SELECT SUM(DISTINCT V) FROM " + rowsOf({"0.1", "0.1", "0.2"})
+                                  << QVariant(0.3);
+    // A moving window adds the row entering it and takes away the one leaving it.
+    QTest::newRow("SUM over a moving window")
+        << "SELECT MAX(S) FROM (SELECT SUM(V) OVER (ORDER BY V ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) S "
+           "FROM " +
+               rowsOf({"0.1", "0.2", "0.3", "0.4"}) + ")"
+        << QVariant(0.7);
+    QTest::newRow("AVG over a partition")
+        << "SELECT MIN(A) FROM (SELECT AVG(V) OVER (PARTITION BY 1) A FROM " + rowsOf({"0.1", "0.2"}) + ")"
+        << QVariant(0.15);
 }
 
 void TestEngineConformance::dates_data() {
