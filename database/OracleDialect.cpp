@@ -510,6 +510,8 @@ private:
             rewriteInterval(i);
         else if ((word == u"DATE" || word == u"TIMESTAMP") && t(i + 1).kind == TokenKind::String)
             rewriteDateLiteral(i);
+        else if (word == u"NUMBER" && is(i + 1, "(") && is(i + 2, "*"))
+            set(i + 2, "38"); // NUMBER(*, s): the largest precision, which SQLite's type names cannot spell
     }
 
     void rewriteInterval(qsizetype i) {
