@@ -9,7 +9,7 @@
 
 namespace korva::engine::plsql {
 
-enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception };
+enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception, Cursor };
 
 struct Variable {
     QString name;
@@ -19,12 +19,13 @@ struct Variable {
     bool constant = false;
     bool notNull = false;
     int errorCode = 0; ///< exception: the Oracle error it stands for (PRAGMA EXCEPTION_INIT), 0 when its own
+    int cursor = -1;   ///< cursor: its index in Program::cursors
 };
 
 /// Where a bind of a compiled statement takes its value from.
 struct BindSource {
-    enum class Kind { User, Variable, Field, SqlCode, SqlErrm, RowCount } kind = Kind::User;
-    QString name; ///< the caller's bind name, or the record's field
+    enum class Kind { User, Variable, Field, SqlCode, SqlErrm, RowCount, Cursor } kind = Kind::User;
+    QString name; ///< the caller's bind name, the record's field or the cursor's attribute
     int slot = -1;
 };
 
@@ -61,7 +62,15 @@ struct BlockNode {
 struct CallArgument {
     int column = -1;  ///< its column in the argument select
     QString bind;     ///< a bare bind is passed as bound, so a date-time stays one
+    QVariant value;   ///< an argument left out of a call by name: the parameter's default
     int outSlot = -1; ///< a variable given where the procedure writes back
+};
+
+/// An explicit cursor: its query and the parameters the query reads.
+struct CursorDef {
+    std::unique_ptr<CompiledSql> query;
+    QList<int> parameters;                              ///< slots of its formal parameters
+    std::vector<std::unique_ptr<CompiledSql>> defaults; ///< parallel to parameters; null when none
 };
 
 struct Node {
@@ -74,6 +83,10 @@ struct Node {
         Call,
         Assign,
         If,
+        Open,
+        Fetch,
+        Close,
+        ExecuteImmediate,
         Loop,
         While,
         ForRange,
@@ -88,12 +101,14 @@ struct Node {
     qsizetype at = 0;
     std::unique_ptr<CompiledSql>
         sql; ///< statement, expression, condition, cursor, call arguments, lower bound
-    std::unique_ptr<CompiledSql> upper; ///< FOR: the upper bound
-    int target = -1;                    ///< assignment target, loop variable or record, raised exception
-    int errorCode = 0;                  ///< RAISE of a predefined exception
-    QList<int> targets;                 ///< SELECT INTO
+    std::unique_ptr<CompiledSql> upper; ///< FOR: the upper bound; EXECUTE IMMEDIATE: the USING list
+    int target = -1;    ///< assignment target, loop variable or record, raised exception, CASE selector
+    QString field;      ///< assignment to a record's field
+    int cursor = -1;    ///< OPEN, FETCH, CLOSE, cursor FOR loop: the cursor's slot
+    int errorCode = 0;  ///< RAISE of a predefined exception
+    QList<int> targets; ///< SELECT INTO, FETCH INTO, EXECUTE IMMEDIATE INTO
     bool reverse = false;
-    std::vector<Branch> branches; ///< IF and ELSIF
+    std::vector<Branch> branches; ///< IF and ELSIF, CASE's WHEN
     Body body;                    ///< loop body, ELSE
     std::unique_ptr<BlockNode> block;
     ProcedureDef procedure;
@@ -102,6 +117,7 @@ struct Node {
 
 struct Program {
     std::vector<Variable> variables;
+    std::vector<CursorDef> cursors;
     BlockNode root;
 };
 
