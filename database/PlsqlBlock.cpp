@@ -311,6 +311,9 @@ private:
         case Kind::ExecuteImmediate:
             executeImmediate(node);
             return Flow::Next;
+        case Kind::LocalCall:
+            callLocal(node);
+            return Flow::Next;
         case Kind::Exit:
         case Kind::Continue:
             if (node.sql && !test(*node.sql))
@@ -417,10 +420,11 @@ private:
 
     // The cursor opens, gives each row to the loop's record and closes, also when the loop is left early.
     Flow forCursor(Node& node) {
-        CursorState& cursor = open(node.cursor, node.sql.get());
+        open(node.cursor, node.sql.get());
         const auto close = qScopeGuard([&] { m_cursors.erase(node.cursor); });
         Flow flow = Flow::Next;
-        while (fetch(cursor, {node.target}) && round(node, flow)) {
+        // Looked up each round: the body may have closed it.
+        while (fetch(openCursor(node.cursor), {node.target}) && round(node, flow)) {
         }
         return flow;
     }
@@ -653,7 +657,7 @@ private:
         return binds;
     }
 
-    void call(Node& node) {
+    QVariantList argumentValues(Node& node) {
         const QVariantList evaluated = node.sql ? row(*node.sql) : QVariantList();
         QVariantList args;
         for (const CallArgument& argument : node.arguments) {
@@ -662,6 +666,18 @@ private:
             else
                 args.append(argument.bind.isEmpty() ? argument.value : m_binds.value(argument.bind));
         }
+        return args;
+    }
+
+    void writeBack(const Node& node, const QVariantList& args) {
+        for (qsizetype i = 0; i < qsizetype(node.arguments.size()); ++i) {
+            if (node.arguments[size_t(i)].outSlot >= 0)
+                assign(node.arguments[size_t(i)].outSlot, args.value(i));
+        }
+    }
+
+    void call(Node& node) {
+        QVariantList args = argumentValues(node);
         try {
             node.procedure.body(m_session, args);
         } catch (const OracleError&) {
@@ -670,10 +686,36 @@ private:
             const QString text = QString::fromUtf8(e.what());
             throw OracleError(text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text);
         }
-        for (qsizetype i = 0; i < qsizetype(node.arguments.size()); ++i) {
-            if (node.arguments[size_t(i)].outSlot >= 0)
-                assign(node.arguments[size_t(i)].outSlot, args.value(i));
+        writeBack(node, args);
+    }
+
+    // A local procedure's slots are saved and given back around its run, so a call of itself has its own
+    // values; an OUT argument gets its value only when the procedure ends normally.
+    void callLocal(Node& node) {
+        const LocalProcedure& procedure = m_program.procedures[size_t(node.target)];
+        QVariantList args = argumentValues(node);
+        if (m_localDepth >= MaxDynamicDepth)
+            throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
+                                   .arg(MaxDynamicDepth));
+        const auto frame = m_values.begin();
+        std::vector<QVariant> saved(frame + procedure.firstSlot, frame + procedure.endSlot);
+        ++m_localDepth;
+        const auto restore = [&] {
+            --m_localDepth;
+            std::move(saved.begin(), saved.end(), m_values.begin() + procedure.firstSlot);
+        };
+        auto onError = qScopeGuard(restore);
+        for (qsizetype n = 0; n < procedure.parameters.size(); ++n) {
+            const bool given = n < args.size() && !node.arguments[size_t(n)].omitted;
+            const auto& initial = procedure.defaults[size_t(n)];
+            assign(procedure.parameters[n], given ? args[n] : initial ? evaluate(*initial) : QVariant());
         }
+        runBlock(*procedure.body);
+        for (qsizetype n = 0; n < args.size(); ++n)
+            args[n] = m_values[size_t(procedure.parameters[n])];
+        onError.dismiss();
+        restore(); // before the write-back: a call of itself writes into the caller's own slots
+        writeBack(node, args);
     }
 
     EngineSession& m_session;
@@ -684,20 +726,25 @@ private:
     std::unordered_map<int, CursorState> m_cursors; ///< open cursors by slot
     qint64 m_rowCount = 0;
     qint64 m_iterations = 0;
+    int m_localDepth = 0;
     QElapsedTimer m_timer;
 };
 
-/// Runs a compiled program as one unit of work: all of it or, on an error no handler takes, nothing since
-/// its start or its last COMMIT.
+/// Runs a compiled program; the outermost one is a unit of work: all of it or, on an error no handler takes,
+/// nothing since its start or its last COMMIT.
 void runProgram(EngineSession& session, Interpreter& interpreter) {
     const bool outermost = session.blockDepth() == 0;
     EngineSession::BlockScope scope(session);
+    if (!outermost) {
+        // A called subprogram that fails keeps its work, as Oracle does: the caller's handler or, unhandled,
+        // the outermost block's undo decides.
+        interpreter.run();
+        return;
+    }
     BlockTransaction transaction(session);
     try {
         interpreter.run();
     } catch (const UserException&) {
-        if (!outermost)
-            throw;
         throw OracleError(QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception"));
     }
     transaction.commit();

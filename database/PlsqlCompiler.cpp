@@ -165,7 +165,8 @@ private:
         if (slot < 0)
             compileError(at, QString("PLS-00201: identifier '%1' must be declared").arg(t(at).upper));
         const Variable& var = variable(slot);
-        if (var.constant || var.kind == VarKind::Exception)
+        if (var.constant || var.kind == VarKind::Exception || var.kind == VarKind::Cursor ||
+            var.kind == VarKind::Procedure)
             compileError(
                 at,
                 QString("PLS-00363: expression '%1' cannot be used as an assignment target").arg(var.name));
@@ -264,7 +265,7 @@ private:
             out += QString(":%1%2_%3").arg(FieldBind).arg(slot).arg(t(k + 2).upper);
             return 2;
         }
-        if (var.kind == VarKind::Record || var.kind == VarKind::Exception)
+        if (var.kind == VarKind::Record || var.kind == VarKind::Exception || var.kind == VarKind::Procedure)
             compileError(k, QString("PLS-00382: expression '%1' is of wrong type").arg(var.name));
         const QString bind = ":" + VariableBind + QString::number(slot);
         if (var.kind == VarKind::Date)
@@ -353,11 +354,12 @@ private:
     }
 
     // --- blocks and declarations ---------------------------------------------------------------------------
-    qsizetype parseBlock(qsizetype i, BlockNode& block) {
+    /// A block from DECLARE or BEGIN, or a subprogram's from the declarations after its IS.
+    qsizetype parseBlock(qsizetype i, BlockNode& block, bool subprogram = false) {
         Nesting nesting(*this, i);
         m_scopes.emplace_back();
-        if (is(i, "DECLARE"))
-            i = parseDeclarations(i + 1, block);
+        if (subprogram || is(i, "DECLARE"))
+            i = parseDeclarations(subprogram ? i : i + 1, block);
         expect(i, "BEGIN");
         i = parseStatements(i + 1, block.body);
         if (is(i, "EXCEPTION"))
@@ -404,16 +406,17 @@ private:
     }
 
     qsizetype parseDeclaration(qsizetype i, BlockNode& block) {
+        if (is(i, "PROCEDURE"))
+            return parseLocalProcedure(i);
+        if (t(i).isIdentifier() && QStringList{"FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
+            compileError(i, QString("PLS-00103: %1 declarations are not supported by the embedded engine")
+                                .arg(t(i).upper));
         const qsizetype end = statementEnd(i);
         if (is(i, "CURSOR")) {
             block.declared.append(parseCursor(i, end));
             block.defaults.push_back(nullptr);
             return end + 1;
         }
-        if (t(i).isIdentifier() &&
-            QStringList{"PROCEDURE", "FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
-            compileError(i, QString("PLS-00103: %1 declarations are not supported by the embedded engine")
-                                .arg(t(i).upper));
         if (!t(i).isIdentifier())
             unexpected(i, "an identifier");
         Variable var;
@@ -454,6 +457,87 @@ private:
         return end + 1;
     }
 
+    /// PROCEDURE name [(parameter [IN | OUT | IN OUT] [NOCOPY] type [{DEFAULT | :=} expression], ...)]
+    /// {IS | AS} [declarations] BEGIN ... END [name];
+    qsizetype parseLocalProcedure(qsizetype i) {
+        if (!t(i + 1).isIdentifier())
+            unexpected(i + 1, "an identifier");
+        Variable var;
+        var.name = t(i + 1).upper;
+        var.kind = VarKind::Procedure;
+        var.cursor = int(m_program.procedures.size());
+        m_program.procedures.emplace_back();
+        declare(i + 1, var); // seen by its own body, so it may call itself
+        const size_t index = size_t(var.cursor);
+        m_program.procedures[index].firstSlot = int(m_program.variables.size());
+        m_scopes.emplace_back();
+        qsizetype k = i + 2;
+        if (is(k, "(")) {
+            parseProcedureParameters(k + 1, m_match[k] - 1, index);
+            k = m_match[k] + 1;
+        }
+        if (!is(k, "IS") && !is(k, "AS"))
+            unexpected(k, "is as");
+        auto body = std::make_unique<BlockNode>();
+        k = parseBlock(k + 1, *body, true);
+        m_scopes.pop_back();
+        m_program.procedures[index].body = std::move(body);
+        m_program.procedures[index].endSlot = int(m_program.variables.size());
+        expect(k, ";");
+        return k + 1;
+    }
+
+    // The parameters go in before the body is compiled, which may call the procedure.
+    void parseProcedureParameters(qsizetype begin, qsizetype last, size_t index) {
+        for (const auto& [b, e] : splitArguments(begin, last)) {
+            bool out = false;
+            std::unique_ptr<CompiledSql> initial;
+            const int slot = declareParameter(b, e, out, initial);
+            LocalProcedure& procedure = m_program.procedures[index];
+            procedure.parameters.append(slot);
+            procedure.out.append(out);
+            procedure.defaults.push_back(std::move(initial));
+        }
+    }
+
+    /// What a call of a local procedure is checked against.
+    ProcedureDef signature(int slot) const {
+        const LocalProcedure& procedure = m_program.procedures[size_t(variable(slot).cursor)];
+        ProcedureDef def;
+        def.name = variable(slot).name;
+        def.minArgs = def.maxArgs = int(procedure.parameters.size());
+        for (qsizetype n = 0; n < procedure.parameters.size(); ++n) {
+            if (procedure.out[n])
+                def.outArguments.append(int(n));
+            def.parameters.append(
+                {variable(procedure.parameters[n]).name,
+                 procedure.defaults[size_t(n)] ? std::optional<QVariant>(QVariant()) : std::nullopt});
+        }
+        return def;
+    }
+
+    /// Declares the formal parameter "name [IN | OUT | IN OUT] [NOCOPY] type [{DEFAULT | :=} expression]" of
+    /// tokens [b, e]; its default, if any, goes to `initial`.
+    int declareParameter(qsizetype b, qsizetype e, bool& out, std::unique_ptr<CompiledSql>& initial) {
+        Variable var;
+        var.name = t(b).upper;
+        qsizetype k = b + 1;
+        out = is(k, "OUT") || (is(k, "IN") && is(k + 1, "OUT"));
+        k += is(k, "IN") ? 1 : 0;
+        k += is(k, "OUT") ? 1 : 0;
+        k += is(k, "NOCOPY") ? 1 : 0;
+        const qsizetype typeBegin = k;
+        while (k <= e && !is(k, ":=") && !is(k, "DEFAULT"))
+            k = is(k, "(") ? m_match[k] + 1 : k + 1;
+        if (!t(b).isIdentifier() || typeBegin == k || !typeOf(typeBegin, k - 1, var))
+            compileError(
+                b, QString("PLS-00103: Encountered the symbol \"%1\" in a parameter list").arg(source(b, e)));
+        var.constant = !out; // an IN parameter cannot be assigned
+        if (k <= e)
+            initial = expression(k + 1, e, var.kind);
+        return declare(b, var);
+    }
+
     /// CURSOR name [(parameter [IN] type [{DEFAULT | :=} expression], ...)] [RETURN type] IS select;
     int parseCursor(qsizetype i, qsizetype end) {
         if (!t(i + 1).isIdentifier())
@@ -483,18 +567,12 @@ private:
 
     void parseCursorParameters(qsizetype begin, qsizetype last, CursorDef& cursor) {
         for (const auto& [b, e] : splitArguments(begin, last)) {
-            Variable var;
-            var.name = t(b).upper;
-            qsizetype k = is(b + 1, "IN") ? b + 2 : b + 1;
-            const qsizetype typeBegin = k;
-            while (k <= e && !is(k, ":=") && !is(k, "DEFAULT"))
-                k = is(k, "(") ? m_match[k] + 1 : k + 1;
-            if (!t(b).isIdentifier() || typeBegin == k || !typeOf(typeBegin, k - 1, var))
-                compileError(b, QString("PLS-00103: Encountered the symbol \"%1\" in a cursor's parameters")
-                                    .arg(source(b, e)));
-            var.constant = true; // a cursor parameter is IN only
-            cursor.parameters.append(declare(b, var));
-            cursor.defaults.push_back(k <= e ? expression(k + 1, e, var.kind) : nullptr);
+            bool out = false;
+            std::unique_ptr<CompiledSql> initial;
+            cursor.parameters.append(declareParameter(b, e, out, initial));
+            if (out)
+                compileError(b, "PLS-00103: a cursor's parameters are IN only");
+            cursor.defaults.push_back(std::move(initial));
         }
     }
 
@@ -931,22 +1009,30 @@ private:
         if ((hasList && m_match[nameEnd + 1] != last) || (!hasList && nameEnd != last))
             unexpected(nameEnd + 1, ":= . ( ;");
         const QString name = parts.join(u'.');
+        const Ranges args = hasList ? splitArguments(nameEnd + 2, last - 1) : Ranges{};
+        const int local = parts.size() == 1 ? lookup(name) : -1;
+        if (local >= 0 && variable(local).kind == VarKind::Procedure) {
+            node.kind = Node::Kind::LocalCall;
+            node.target = variable(local).cursor;
+            node.procedure = signature(local);
+            compileArguments(node, placeArguments(begin, args, node.procedure, name), begin);
+            return;
+        }
         const auto procedure = registry::procedure(m_session, name);
         if (!procedure)
             compileError(begin, QString("PLS-00201: identifier '%1' must be declared").arg(name));
-        const auto args = placeArguments(begin, hasList ? splitArguments(nameEnd + 2, last - 1) : Ranges{},
-                                         *procedure, parts.last());
         node.kind = Node::Kind::Call;
         node.procedure = *procedure;
-        compileArguments(node, args, begin);
+        compileArguments(node, placeArguments(begin, args, *procedure, parts.last()), begin);
     }
 
     /// Each argument at its parameter's position: positional ones first, then those given by name (=>);
     /// a position left empty takes the parameter's default. Trailing empty positions are dropped.
     Placed placeArguments(qsizetype at, const Ranges& args, const ProcedureDef& procedure,
                           const QString& name) const {
-        const auto wrong = [&](qsizetype where) {
-            compileError(where,
+        // Oracle points at the call, whichever argument is wrong.
+        const auto wrong = [&] {
+            compileError(at,
                          QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
         };
         Placed placed;
@@ -959,7 +1045,7 @@ private:
                     std::find_if(procedure.parameters.begin(), procedure.parameters.end(),
                                  [&](const ProcedureParameter& p) { return p.name == t(b).upper; });
                 if (it == procedure.parameters.end())
-                    wrong(b);
+                    wrong();
                 position = it - procedure.parameters.begin();
             } else if (named) {
                 compileError(b, "PLS-00312: a positional parameter association may not follow a named "
@@ -967,7 +1053,7 @@ private:
             }
             named = named || byName;
             if (position >= procedure.maxArgs)
-                wrong(b);
+                wrong();
             if (placed.size() <= position)
                 placed.resize(position + 1);
             if (placed[position])
@@ -980,7 +1066,7 @@ private:
                                         ? bool(procedure.parameters[n].defaultValue)
                                         : n >= procedure.minArgs;
             if (!given && !hasDefault)
-                wrong(at);
+                wrong();
         }
         return placed;
     }
@@ -1009,6 +1095,7 @@ private:
             CallArgument argument;
             if (!args[n]) {
                 argument.value = *node.procedure.parameters[n].defaultValue;
+                argument.omitted = true;
                 node.arguments.push_back(argument);
                 continue;
             }

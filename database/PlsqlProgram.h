@@ -9,7 +9,7 @@
 
 namespace korva::engine::plsql {
 
-enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception, Cursor };
+enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception, Cursor, Procedure };
 
 struct Variable {
     QString name;
@@ -19,7 +19,7 @@ struct Variable {
     bool constant = false;
     bool notNull = false;
     int errorCode = 0; ///< exception: the Oracle error it stands for (PRAGMA EXCEPTION_INIT), 0 when its own
-    int cursor = -1;   ///< cursor: its index in Program::cursors
+    int cursor = -1;   ///< cursor: its index in Program::cursors; local procedure: in Program::procedures
 };
 
 /// Where a bind of a compiled statement takes its value from.
@@ -60,9 +60,10 @@ struct BlockNode {
 };
 
 struct CallArgument {
-    int column = -1;  ///< its column in the argument select
-    QString bind;     ///< a bare bind is passed as bound, so a date-time stays one
-    QVariant value;   ///< an argument left out of a call by name: the parameter's default
+    int column = -1; ///< its column in the argument select
+    QString bind;    ///< a bare bind is passed as bound, so a date-time stays one
+    QVariant value;  ///< an argument left out of a call by name: the parameter's default
+    bool omitted = false;
     int outSlot = -1; ///< a variable given where the procedure writes back
 };
 
@@ -87,6 +88,7 @@ struct Node {
         Fetch,
         Close,
         ExecuteImmediate,
+        LocalCall,
         Loop,
         While,
         ForRange,
@@ -115,7 +117,19 @@ struct Node {
     std::vector<CallArgument> arguments;
 };
 
+/// A procedure declared in a block: its parameters and body live in the program's slots [firstSlot, endSlot),
+/// which a call saves and gives back, so that it may call itself.
+struct LocalProcedure {
+    QList<int> parameters;
+    QList<bool> out;
+    std::vector<std::unique_ptr<CompiledSql>> defaults; ///< parallel to parameters; null when none
+    std::unique_ptr<BlockNode> body;
+    int firstSlot = 0;
+    int endSlot = 0;
+};
+
 struct Program {
+    std::vector<LocalProcedure> procedures;
     std::vector<Variable> variables;
     std::vector<CursorDef> cursors;
     BlockNode root;

@@ -22,6 +22,7 @@ private slots:
     void sequences_data();
     void sequences();
     void currvalBelongsToTheSession();
+    void failedBlockUsesItsNumbersUp();
     void procedures_data();
     void procedures();
     void procedureRecursionIsBounded();
@@ -372,6 +373,9 @@ void TestEnginePlsql::cursors_data() {
             "END;",
             "PLS-00394");
     addCase("unknown cursor", "BEGIN OPEN c; END;", "PLS-00201");
+    addCase("closing the FOR loop's own cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN FOR r IN c LOOP CLOSE c; END LOOP; END;",
+            "ORA-01001");
 }
 
 void TestEnginePlsql::cursors() {
@@ -483,6 +487,16 @@ void TestEnginePlsql::sequences_data() {
     addCase("MINVALUE not below MAXVALUE", "CREATE SEQUENCE S MINVALUE 5 MAXVALUE 5\n/SELECT 1 FROM DUAL",
             "ORA-04004");
     addCase("unknown option", "CREATE SEQUENCE S STEP 2\n/SELECT 1 FROM DUAL", "ORA-00933");
+    // A number once handed out is used up, even when its transaction rolls back.
+    addCase("ROLLBACK does not give the number back",
+            "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R VALUES (S.NEXTVAL); ROLLBACK; "
+            "INSERT INTO KORVA.R VALUES (S.NEXTVAL); END;",
+            "2");
+    addCase("a failed statement uses its number up",
+            "CREATE SEQUENCE S\n/CREATE TABLE KORVA.U (N NUMBER(1))\n/BEGIN BEGIN INSERT INTO KORVA.U VALUES "
+            "(S.NEXTVAL * 10); EXCEPTION WHEN OTHERS THEN NULL; END; INSERT INTO KORVA.R VALUES (S.NEXTVAL); "
+            "END;",
+            "2");
 }
 
 void TestEnginePlsql::sequences() {
@@ -514,6 +528,25 @@ void TestEnginePlsql::currvalBelongsToTheSession() {
     QCOMPARE(f.value("SELECT KORVA.S.CURRVAL FROM DUAL").toInt(), 1);
 }
 
+void TestEnginePlsql::failedBlockUsesItsNumbersUp() {
+    EngineFixture f(false);
+    f.exec("CREATE SEQUENCE KORVA.S");
+    const QString error =
+        f.errorOf("DECLARE n NUMBER; BEGIN n := KORVA.S.NEXTVAL; RAISE_APPLICATION_ERROR(-20001, 'x'); END;");
+    QVERIFY2(error.startsWith("ORA-20001"), qPrintable(error));
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(f.db(), "other-session");
+    {
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(query.exec("SELECT KORVA.S.NEXTVAL FROM DUAL") && query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-session");
+    QCOMPARE(f.value("SELECT KORVA.S.NEXTVAL FROM DUAL").toInt(), 3);
+}
+
 void TestEnginePlsql::procedures_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -542,6 +575,13 @@ void TestEnginePlsql::procedures_data() {
             "DECLARE c NUMBER; BEGIN KORVA.P; EXCEPTION WHEN OTHERS THEN c := SQLCODE; INSERT INTO KORVA.R "
             "VALUES (c); END;",
             "-20100");
+    // A subprogram that fails keeps its work when the caller handles the error: PL/SQL does not roll back
+    // what a subprogram did before an unhandled exception left it.
+    addCase("a failed call keeps its work",
+            "CREATE PROCEDURE KORVA.P IS BEGIN INSERT INTO KORVA.R VALUES ('feito'); "
+            "RAISE_APPLICATION_ERROR(-20001, 'x'); END;\n/BEGIN KORVA.P; EXCEPTION WHEN OTHERS THEN "
+            "INSERT INTO KORVA.R VALUES ('tratado'); END;",
+            "feito|tratado");
     // Arguments by name (=>) go to their parameters in any order after the positional ones; a parameter
     // with a DEFAULT may be left out anywhere.
     addCase("arguments by name",
@@ -561,6 +601,24 @@ void TestEnginePlsql::procedures_data() {
             "PLS-00306");
     addCase("same parameter twice", dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(1, r, P_N => 2); END;",
             "PLS-00703");
+    // Procedures declared in a block see the block's variables and may call themselves.
+    addCase(
+        "local procedure",
+        "DECLARE total NUMBER := 0; PROCEDURE soma (p NUMBER, q NUMBER DEFAULT 10) IS BEGIN total := total "
+        "+ p + q; END soma; BEGIN soma(1); soma(q => 2, p => 3); INSERT INTO KORVA.R VALUES (total); END;",
+        "16");
+    addCase("recursive local procedure with an OUT parameter",
+            "DECLARE r NUMBER; PROCEDURE fat (n NUMBER, res OUT NUMBER) IS sub NUMBER; BEGIN IF n <= 1 THEN "
+            "res := 1; ELSE fat(n - 1, sub); res := n * sub; END IF; END; BEGIN fat(5, r); "
+            "INSERT INTO KORVA.R VALUES (r); END;",
+            "120");
+    addCase("local procedure recursion is bounded", "DECLARE PROCEDURE p IS BEGIN p; END; BEGIN p; END;",
+            "ORA-00036");
+    addCase("an IN parameter of a local procedure is read-only",
+            "DECLARE PROCEDURE p (n NUMBER) IS BEGIN n := 1; END; BEGIN p(1); END;", "PLS-00363");
+    addCase("local functions are refused by name",
+            "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN NULL; END;",
+            "PLS-00103: FUNCTION declarations");
     addCase("dropped procedure",
             "CREATE PROCEDURE KORVA.P IS BEGIN NULL; END;\n/DROP PROCEDURE KORVA.P\n/BEGIN KORVA.P; END;",
             "PLS-00201");
