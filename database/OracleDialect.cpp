@@ -257,6 +257,12 @@ private:
             if ((is(i, "CONNECT") && is(i + 1, "BY")) || (is(i, "START") && is(i + 1, "WITH")) ||
                 is(i, "PRIOR"))
                 unsupported("CONNECT BY");
+            // Super-aggregate groupings and their helper functions have no SQLite form.
+            if ((is(i, "ROLLUP") || is(i, "CUBE") || is(i, "GROUPING") || is(i, "GROUPING_ID")) &&
+                is(i + 1, "(") && !is(i - 1, "."))
+                unsupported(t(i).upper);
+            if (is(i, "GROUPING") && is(i + 1, "SETS"))
+                unsupported("GROUPING SETS");
             if ((is(i, "PIVOT") || is(i, "UNPIVOT")) && is(i + 1, "("))
                 unsupported(t(i).upper);
             if (t(i).kind == TokenKind::Bind && t(i).upper.isEmpty())
@@ -346,14 +352,6 @@ private:
                !is(m_match[i + 1] + 1, "OVER");
     }
 
-    /// Text of [b, e] in upper case without blanks, to compare an item with a GROUP BY expression.
-    QString compact(qsizetype b, qsizetype e) const {
-        QString text;
-        for (qsizetype k = b; k <= e; ++k)
-            text += t(k).isIdentifier() ? t(k).upper : sql::tokenText(m_src, t(k));
-        return text;
-    }
-
     /// Column references of [b, e] outside aggregates and subqueries, as (first, last) of their dotted name.
     QList<std::pair<qsizetype, qsizetype>> freeColumns(qsizetype b, qsizetype e) const {
         static const QSet<QString> NotColumns = {
@@ -399,52 +397,171 @@ private:
         }
     }
 
-    void checkGroupingOf(qsizetype select) const {
-        const auto items = selectItems(select);
-        if (items.isEmpty())
-            return;
-        QStringList groups;
+    /// The clauses of one query level that grouping constrains, as token ranges.
+    struct GroupedQuery {
+        QList<std::pair<qsizetype, qsizetype>> groups, having, order;
         bool grouped = false;
-        for (qsizetype k = items.last().end + 1; k < last() && m_depth[k] >= m_depth[select];
-             k = unitEnd(k) + 1) {
+    };
+
+    /// End (exclusive) of the clause starting at k: the next clause word of the same level.
+    qsizetype clauseEnd(qsizetype k) const {
+        static const QSet<QString> Ends = {"HAVING", "ORDER", "UNION",  "INTERSECT", "MINUS",
+                                           "EXCEPT", "FETCH", "OFFSET", "FOR",       "WINDOW"};
+        while (k < last() && !is(k, ")") && !is(k, ";") &&
+               !(t(k).isIdentifier() && Ends.contains(t(k).upper)) && !(is(k, "GROUP") && is(k + 1, "BY")))
+            k = unitEnd(k) + 1;
+        return k;
+    }
+
+    GroupedQuery clausesOf(qsizetype select, qsizetype from) const {
+        GroupedQuery query;
+        for (qsizetype k = from; k < last() && m_depth[k] >= m_depth[select]; k = unitEnd(k) + 1) {
             if (m_depth[k] != m_depth[select])
                 continue;
             if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT"))
                 break;
-            if (is(k, "GROUP") && is(k + 1, "BY")) {
-                grouped = true;
-                qsizetype end = k + 2;
-                while (end < last() && !is(end, ")") && !is(end, "HAVING") && !is(end, "ORDER") &&
-                       !is(end, "UNION") && !is(end, "INTERSECT") && !is(end, "MINUS") && !is(end, "FETCH"))
-                    end = unitEnd(end) + 1;
-                for (const auto& [b, e] : splitCommas(k + 2, end - 1))
-                    groups.append(compact(b, e));
-            }
+            const bool groupBy = is(k, "GROUP") && is(k + 1, "BY"),
+                       orderBy = is(k, "ORDER") && is(k + 1, "BY");
+            if (!groupBy && !orderBy && !is(k, "HAVING"))
+                continue;
+            const qsizetype start = k + (is(k, "HAVING") ? 1 : 2), end = clauseEnd(start);
+            const auto parts = splitCommas(start, end - 1);
+            if (groupBy)
+                query.groups += parts;
+            else if (orderBy)
+                query.order += parts;
+            else
+                query.having += parts;
+            query.grouped = query.grouped || groupBy;
+            k = end - 1;
         }
-        bool aggregated = grouped;
-        for (const Item& item : items) {
-            for (qsizetype k = item.begin; k <= item.exprEnd && !aggregated; ++k)
-                aggregated = isAggregateCall(k);
+        return query;
+    }
+
+    bool hasAggregate(qsizetype b, qsizetype e) const {
+        for (qsizetype k = b; k <= e; ++k) {
+            if (isAggregateCall(k))
+                return true;
         }
+        return false;
+    }
+
+    void checkGroupingOf(qsizetype select) const {
+        const auto items = selectItems(select);
+        if (items.isEmpty())
+            return;
+        const GroupedQuery query = clausesOf(select, items.last().end + 1);
+        bool aggregated = query.grouped || !query.having.isEmpty();
+        for (const Item& item : items)
+            aggregated = aggregated || hasAggregate(item.begin, item.exprEnd);
+        for (const auto& [b, e] : query.order)
+            aggregated = aggregated || hasAggregate(b, e);
         if (!aggregated)
             return;
+        const char* error = query.grouped ? "ORA-00979: not a GROUP BY expression"
+                                          : "ORA-00937: not a single-group group function";
         for (const Item& item : items) {
-            if (item.star)
-                throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
-                                          : "ORA-00937: not a single-group group function");
-            if (groups.contains(compact(item.begin, item.exprEnd)))
-                continue;
-            for (const auto& [b, e] : freeColumns(item.begin, item.exprEnd)) {
-                const QString name = compact(b, e), last = t(e).upper;
-                const bool matches = std::any_of(groups.begin(), groups.end(), [&](const QString& group) {
-                    return group == name || group == last || group.endsWith(u'.' + last) ||
-                           name.endsWith(u'.' + group);
-                });
-                if (!matches)
-                    throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
-                                              : "ORA-00937: not a single-group group function");
-            }
+            if (item.star || !isGroupedExpr(item.begin, item.exprEnd, query.groups))
+                throw OracleError(error);
         }
+        for (const auto& [b, e] : query.having) {
+            if (!isGroupedExpr(b, e, query.groups))
+                throw OracleError(error);
+        }
+        if (followsSetOperator(select))
+            return; // the ORDER BY after a compound query sorts the whole, by the first query's columns
+        for (const auto& [b, e] : query.order) {
+            if (!isSortKeyOf(items, b, sortKeyEnd(b, e)) && !isGroupedExpr(b, sortKeyEnd(b, e), query.groups))
+                throw OracleError(error);
+        }
+    }
+
+    bool followsSetOperator(qsizetype select) const {
+        const qsizetype before = is(select - 1, "ALL") ? select - 2 : select - 1;
+        return is(before, "UNION") || is(before, "INTERSECT") || is(before, "MINUS") || is(before, "EXCEPT");
+    }
+
+    /// The sort key without ASC, DESC and NULLS FIRST/LAST.
+    qsizetype sortKeyEnd(qsizetype b, qsizetype e) const {
+        if (e - 1 > b && is(e - 1, "NULLS"))
+            e -= 2;
+        return e > b && (is(e, "ASC") || is(e, "DESC")) ? e - 1 : e;
+    }
+
+    /// ORDER BY may name a select item by its alias or its position.
+    bool isSortKeyOf(const QList<Item>& items, qsizetype b, qsizetype e) const {
+        if (b != e)
+            return false;
+        if (t(b).kind == TokenKind::Number)
+            return true;
+        return std::any_of(items.begin(), items.end(), [&](const Item& item) {
+            return item.hasAlias && t(item.end).upper == t(b).upper;
+        });
+    }
+
+    /// Whether every column of [b, e] outside aggregates stands inside a GROUP BY expression.
+    bool isGroupedExpr(qsizetype b, qsizetype e, const QList<std::pair<qsizetype, qsizetype>>& groups) const {
+        for (const auto& [cb, ce] : freeColumns(b, e)) {
+            const bool covered = std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
+                return sameColumn(group.first, group.second, cb, ce) ||
+                       containsGroup(b, e, group.first, group.second, cb, ce);
+            });
+            if (!covered)
+                return false;
+        }
+        return true;
+    }
+
+    /// A GROUP BY column and a column reference, either of them qualified (`T.COL` and `COL`).
+    bool sameColumn(qsizetype gb, qsizetype ge, qsizetype cb, qsizetype ce) const {
+        if (!isName(gb) || chainEnd(gb) != ge || t(ge).upper != t(ce).upper)
+            return false;
+        const QStringList group = chainName(gb, ge).split(u'.'), column = chainName(cb, ce).split(u'.');
+        const qsizetype shared = std::min(group.size(), column.size());
+        return group.mid(group.size() - shared) == column.mid(column.size() - shared);
+    }
+
+    /// Whether the GROUP BY expression [gb, ge] occurs in [b, e] as a whole operand around [cb, ce]: the
+    /// same tokens (so spacing and case do not matter), bound no tighter by the operators beside them.
+    bool containsGroup(qsizetype b, qsizetype e, qsizetype gb, qsizetype ge, qsizetype cb,
+                       qsizetype ce) const {
+        const qsizetype length = ge - gb + 1;
+        const int inner = loosestOperator(gb, ge);
+        for (qsizetype p = std::max(b, ce - length + 1); p <= cb && p + length - 1 <= e; ++p) {
+            bool same = true;
+            for (qsizetype k = 0; k < length && same; ++k)
+                same = t(p + k).upper == t(gb + k).upper && t(p + k).kind == t(gb + k).kind;
+            if (same && bindingOf(p - 1, b, e) < inner && bindingOf(p + length, b, e) <= inner)
+                return true;
+        }
+        return false;
+    }
+
+    /// How tightly the operator at k binds its operands: -1 for none (outside [b, e], a parenthesis, a comma
+    /// or a keyword), 0 comparisons, 1 `+ - ||`, 2 `* /`, 3 a sign.
+    int bindingOf(qsizetype k, qsizetype b, qsizetype e) const {
+        static const QSet<QString> Comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        if (k < b || k > e || t(k).kind != TokenKind::Operator)
+            return -1;
+        const bool binary = k > b && endsOperand(k - 1);
+        if (is(k, "+") || is(k, "-"))
+            return binary ? 1 : 3;
+        if (is(k, "||"))
+            return 1;
+        if (is(k, "*") || is(k, "/"))
+            return 2;
+        return Comparisons.contains(t(k).upper) ? 0 : -1;
+    }
+
+    /// The loosest operator outside parentheses in [b, e]; 4 for a single operand.
+    int loosestOperator(qsizetype b, qsizetype e) const {
+        int loosest = 4;
+        for (qsizetype k = b; k <= e; k = unitEnd(k) + 1) {
+            const int binding = bindingOf(k, b, e);
+            if (binding >= 0)
+                loosest = std::min(loosest, binding);
+        }
+        return loosest;
     }
 
     /// Whether an expression is two operands side by side with nothing joining them (`1 2`).
