@@ -38,6 +38,18 @@ std::vector<int> colunasVisiveis(const GridView& view) {
     return colunas;
 }
 
+// The detail level's data columns in their order.
+std::vector<int> colunasVisiveis(const ui::GridModel& itens) {
+    std::vector<int> colunas;
+    for (int coluna = 0, n = int(itens.columns().size()); coluna < n; ++coluna) {
+        const GridColumn& definicao = itens.columns()[std::size_t(coluna)];
+        if (definicao.visible && definicao.kind != GridColumn::Kind::CheckBox &&
+            itens.fieldIndex(coluna) >= 0)
+            colunas.push_back(coluna);
+    }
+    return colunas;
+}
+
 class Escritor {
 public:
     Escritor(QIODevice& destino, QChar separador) : m_destino(destino), m_separador(separador) {
@@ -76,30 +88,9 @@ private:
 };
 
 // Dates and numbers as the grid shows them (the user's formats); texts whole, line breaks kept.
-QString valorCsv(const GridView& view, int linha, int coluna) {
-    return ui::valueText(view.gridModel()->value(linha, coluna));
-}
-
-void linhaDe(Escritor& saida, const GridView& view, int linha, const std::vector<int>& colunas) {
+void linhaDe(Escritor& saida, const ui::GridModel& modelo, int linha, const std::vector<int>& colunas) {
     for (int coluna : colunas)
-        saida.campo(valorCsv(view, linha, coluna));
-}
-
-// The items each entry has, by the link field's text, in the item data set's order, passing the item
-// view's own filters.
-QHash<QString, std::vector<int>> itensPorEntrada(const GridView& itens, const QString& ligacao) {
-    QHash<QString, std::vector<int>> porEntrada;
-    const db::Query* consulta = itens.query();
-    if (!consulta || !consulta->active())
-        return porEntrada;
-    itens.gridModel()->fetchAll();
-    const int campo = consulta->fieldIndex(ligacao);
-    if (campo < 0)
-        return porEntrada;
-    for (int linha = 0; linha < consulta->rowCount(); ++linha)
-        if (itens.gridModel()->passesFilters(linha))
-            porEntrada[ui::valueText(consulta->value(linha, campo))].push_back(linha);
-    return porEntrada;
+        saida.campo(ui::valueText(modelo.value(linha, coluna)));
 }
 
 } // namespace
@@ -116,8 +107,9 @@ QString campoCsv(const QString& valor, QChar separador) {
     return u'"' + QString(valor).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
 }
 
-void LogExport::escreve(QIODevice& destino, const GridView& entradas, const GridView* itens,
-                        const QString& ligacao, QChar separador) {
+void LogExport::escreve(QIODevice& destino, const GridView& entradas, QChar separador) {
+    const ui::GridModel& modelo = *entradas.gridModel();
+    const ui::GridModel* itens = entradas.detailVisible() ? modelo.detail() : nullptr;
     const std::vector<int> colunas = colunasVisiveis(entradas);
     const std::vector<int> colunasItem = itens ? colunasVisiveis(*itens) : std::vector<int>();
     // The byte-order mark tells a spreadsheet the text is UTF-8.
@@ -125,27 +117,20 @@ void LogExport::escreve(QIODevice& destino, const GridView& entradas, const Grid
         throw korva::Error(tr("Não foi possível gravar o arquivo: %1").arg(destino.errorString()));
     Escritor saida(destino, separador);
     for (int coluna : colunas)
-        saida.campo(entradas.gridModel()->columns()[std::size_t(coluna)].caption);
+        saida.campo(modelo.columns()[std::size_t(coluna)].caption);
     for (int coluna : colunasItem)
-        saida.campo(tr("Item - %1").arg(itens->gridModel()->columns()[std::size_t(coluna)].caption));
+        saida.campo(tr("Item - %1").arg(itens->columns()[std::size_t(coluna)].caption));
     saida.fimLinha();
 
-    const QHash<QString, std::vector<int>> porEntrada =
-        itens ? itensPorEntrada(*itens, ligacao) : QHash<QString, std::vector<int>>();
-    const db::Query* consulta = entradas.query();
-    const int campoLigacao = consulta ? consulta->fieldIndex(ligacao) : -1;
     for (int linha : entradas.visibleRows()) {
-        const auto proprios = campoLigacao < 0
-                                  ? porEntrada.constEnd()
-                                  : porEntrada.constFind(ui::valueText(consulta->value(linha, campoLigacao)));
-        if (!itens || proprios == porEntrada.constEnd()) {
-            linhaDe(saida, entradas, linha, colunas);
+        const std::vector<int> proprios = itens ? modelo.detailRowsOf(linha) : std::vector<int>();
+        if (proprios.empty()) {
+            linhaDe(saida, modelo, linha, colunas);
             saida.vazios(colunasItem.size());
             saida.fimLinha();
-            continue;
         }
-        for (int item : *proprios) {
-            linhaDe(saida, entradas, linha, colunas);
+        for (int item : proprios) {
+            linhaDe(saida, modelo, linha, colunas);
             linhaDe(saida, *itens, item, colunasItem);
             saida.fimLinha();
         }
@@ -153,8 +138,8 @@ void LogExport::escreve(QIODevice& destino, const GridView& entradas, const Grid
     saida.descarrega();
 }
 
-bool LogExport::exporta(QWidget* pai, const GridView& entradas, const GridView* itens, const QString& ligacao,
-                        const QString& sugestao, const EscolheArquivo& escolhe) {
+bool LogExport::exporta(QWidget* pai, const GridView& entradas, const QString& sugestao,
+                        const EscolheArquivo& escolhe) {
     const QString caminho =
         escolhe ? escolhe(pai, sugestao)
                 : QFileDialog::getSaveFileName(pai, tr("Exportar"), sugestao, tr("Arquivos CSV (*.csv)"));
@@ -163,7 +148,7 @@ bool LogExport::exporta(QWidget* pai, const GridView& entradas, const GridView* 
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw korva::Error(tr("Não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));
-    escreve(arquivo, entradas, itens, ligacao, separadorCsv());
+    escreve(arquivo, entradas, separadorCsv());
     if (!arquivo.commit())
         throw korva::Error(tr("Não foi possível gravar o arquivo: %1").arg(arquivo.errorString()));
     return true;

@@ -28,15 +28,14 @@ public:
     /// Asks where to save; an empty answer cancels.
     using EscolheArquivo = std::function<QString(QWidget* pai, const QString& sugestao)>;
 
-    /// The rows `entradas` shows, in its order, with its visible columns; with `itens`, each entry once
-    /// per item it has (the items `itens` would show beneath it, joined by `ligacao`), item columns after
-    /// the entry's, captions marked as the item's; an entry without items once with those cells empty.
-    static void escreve(QIODevice& destino, const ui::GridView& entradas, const ui::GridView* itens,
-                        const QString& ligacao, QChar separador);
+    /// The rows `entradas` shows, in its order, with its visible columns; while its item level shows,
+    /// each entry once per item beneath it (opened or not), item columns after the entry's, captions
+    /// marked as the item's; an entry without items once with those cells empty.
+    static void escreve(QIODevice& destino, const ui::GridView& entradas, QChar separador);
     /// Asks for a file (the save dialog unless `escolhe` is given) and writes it whole or not at all;
     /// false when the user cancelled. A file that cannot be written raises its reason.
-    static bool exporta(QWidget* pai, const ui::GridView& entradas, const ui::GridView* itens,
-                        const QString& ligacao, const QString& sugestao, const EscolheArquivo& escolhe = {});
+    static bool exporta(QWidget* pai, const ui::GridView& entradas, const QString& sugestao,
+                        const EscolheArquivo& escolhe = {});
 };
 
 } // namespace korva::console

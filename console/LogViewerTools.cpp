@@ -8,13 +8,12 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/Style.h"
 #include "platform/ui/ToolBar.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QItemSelectionModel>
 #include <QSplitter>
 #include <QTimer>
 
@@ -33,10 +32,6 @@ QVariantList limitesDe(const db::Query& log) {
     for (const char* nome : {"id_integracao_recurso", "data_ini", "data_fim"})
         limites << log.paramByName(QLatin1String(nome)).value();
     return limites;
-}
-
-bool contem(const QWidget* pai, const QWidget* w) {
-    return w && (w == pai || pai->isAncestorOf(w));
 }
 
 } // namespace
@@ -76,7 +71,9 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
         connect(fonte, &db::DataSource::currentChanged, this, [this] { agendaPainel(); });
         connect(fonte, &db::DataSource::dataSetChanged, this, [this] { agendaPainel(); });
     }
-    connect(qApp, &QApplication::focusChanged, this, [this] { agendaPainel(); });
+    // From an item to its own entry the data sets stay where they are: the grid's row tells.
+    connect(log->view_log->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { agendaPainel(); });
     connect(log->DS_Log, &db::DataSource::stateChanged, this, [this](db::DataSetState estado) {
         if (estado == db::DataSetState::Inactive)
             m_listado = false;
@@ -97,9 +94,9 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
     retranslateUi();
 }
 
-// The focus moves while the widgets below go: no handler may run on a half-destroyed window.
+// The grid goes with the widgets below: its moves must not reach a half-destroyed window.
 LogViewerTools::~LogViewerTools() {
-    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(m_log->view_log->selectionModel(), nullptr, this, nullptr);
 }
 
 // A listing still being read is long and the chart reads all of it: a timer (which runs after the
@@ -155,12 +152,11 @@ void LogViewerTools::agendaPainel() {
     m_painelTimer->start();
 }
 
-// The item when the user is in the item level, else the entry.
+// The item when the grid's current row is one, else the entry.
 void LogViewerTools::atualizaPainel() {
-    const bool item =
-        contem(m_log->view_log_item, QApplication::focusWidget()) && m_log->Q_Log_Item->active();
-    const db::Query* conjunto = item ? m_log->Q_Log_Item : m_log->Q_Log;
-    m_painel->mostra(conjunto, conjunto->active() ? conjunto->currentRow() : -1);
+    const int item = m_log->Q_Log_Item->active() ? m_log->view_log->currentDetailRow() : -1;
+    const db::Query* conjunto = item >= 0 ? m_log->Q_Log_Item : m_log->Q_Log;
+    m_painel->mostra(conjunto, item >= 0 ? item : conjunto->active() ? conjunto->currentRow() : -1);
 }
 
 void LogViewerTools::b_ExportarClick() {
@@ -168,8 +164,7 @@ void LogViewerTools::b_ExportarClick() {
     const QString sugestao =
         QStringLiteral("log-integracao-%1-%2.csv")
             .arg(recurso, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmm")));
-    ui::GridView* itens = m_log->modoSubItem() ? m_log->view_log_item : nullptr;
-    LogExport::exporta(m_log, *m_log->view_log, itens, IdLog, sugestao, escolheArquivo);
+    LogExport::exporta(m_log, *m_log->view_log, sugestao, escolheArquivo);
 }
 
 void LogViewerTools::changeEvent(QEvent* event) {

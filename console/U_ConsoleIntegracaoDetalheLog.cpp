@@ -16,9 +16,9 @@
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Style.h"
+#include "platform/ui/ValueText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -152,13 +152,12 @@ QTimeEdit* caixaHorario(QWidget* pai, const char* nome) {
     return caixa;
 }
 
-void retraduz(korva::ui::GridView* view, const Legenda* legendas, std::size_t quantas) {
+void retraduz(korva::ui::GridModel* modelo, const Legenda* legendas, std::size_t quantas) {
     for (std::size_t i = 0; i < quantas; ++i) {
-        const int coluna = view->columnIndex(QLatin1String(legendas[i].campo));
-        view->column(coluna).caption =
+        const int coluna = modelo->columnIndex(QLatin1String(legendas[i].campo));
+        modelo->column(coluna).caption =
             QCoreApplication::translate("TF_ConsoleIntegracaoDetalheLog", legendas[i].texto);
     }
-    view->applyColumns();
 }
 
 QDateTime valorData(const Query& datas, const char* campo) {
@@ -280,15 +279,14 @@ void TF_ConsoleIntegracaoDetalheLog::criaPeriodo() {
 }
 
 void TF_ConsoleIntegracaoDetalheLog::criaGrade() {
-    grid_log = new korva::ui::MasterDetailGrid(this);
+    grid_log = new QWidget(this);
     grid_log->setObjectName(QStringLiteral("grid_log"));
-    lvl_log = grid_log->masterLevel();
-    lvl_log->setObjectName(QStringLiteral("lvl_log"));
-    lvl_log_item = grid_log->detailLevel();
-    lvl_log_item->setObjectName(QStringLiteral("lvl_log_item"));
-    view_log = grid_log->master();
+    auto* camada = new QVBoxLayout(grid_log);
+    camada->setContentsMargins(0, 0, 0, 0);
+    view_log = new korva::ui::GridView(grid_log);
     view_log->setObjectName(QStringLiteral("view_log"));
-    view_log_item = grid_log->detail();
+    camada->addWidget(view_log);
+    view_log_item = view_log->detailModel();
     view_log_item->setObjectName(QStringLiteral("view_log_item"));
 
     const QString log = QStringLiteral("view_log");
@@ -327,12 +325,11 @@ void TF_ConsoleIntegracaoDetalheLog::criaGrade() {
         texto(item, QStringLiteral("MENSAGEM_RETORNO"), 330),
         oculta(item, QStringLiteral("RESOLVE_INTEGRACAO")),
     });
-    view_log_item->setColumnFiltering(true);
-    view_log_item->setCustomDraw([this](const korva::ui::CellContext& cell, korva::ui::CellStyle& style) {
+    view_log->setDetailCustomDraw([this](const korva::ui::CellContext& cell, korva::ui::CellStyle& style) {
         view_log_itemCustomDrawCell(cell, style);
     });
     view_log_item->setDataSource(DS_Log_Item);
-    grid_log->setLink(IdLog, IdLog);
+    view_log->setDetailLink(IdLog, IdLog);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::criaRodape() {
@@ -387,8 +384,10 @@ void TF_ConsoleIntegracaoDetalheLog::retranslateUi() {
     b_DesmarcarTodos->setToolTip(tr("Desmarcar Todos"));
     lblIntegracaoErro->setText(tr("Integração com erro"));
     lblIntegracaoAjustada->setText(tr("Integração ajustada pelo Resolve"));
-    retraduz(view_log, legendasLog, std::size(legendasLog));
+    retraduz(view_log->gridModel(), legendasLog, std::size(legendasLog));
     retraduz(view_log_item, legendasItem, std::size(legendasItem));
+    view_log->applyColumns();
+    view_log->viewport()->update();
 }
 
 // ================================================================ creation, showing, destruction
@@ -555,9 +554,10 @@ bool TF_ConsoleIntegracaoDetalheLog::modoSubItem() const {
     return Q_Log->active() && !Q_Log->isEmpty() && Q_Log->fieldByName(SubItem).asInteger() == 1;
 }
 
-// Only the items of the entries listed are read, under the bounds of the search that listed them.
+// Only the items of the entries listed are read, under the bounds of the search that listed them. The
+// entries with an item that failed open (one not accepted, or one the resolve still has to mend).
 void TF_ConsoleIntegracaoDetalheLog::exibeSubItens() {
-    grid_log->setDetailVisible(true);
+    view_log->setDetailVisible(true);
     view_log->setColumnVisible(view_log->columnIndex(Selecionado), false);
     b_SelecionarTodos->hide();
     b_DesmarcarTodos->hide();
@@ -567,7 +567,21 @@ void TF_ConsoleIntegracaoDetalheLog::exibeSubItens() {
         Q_Log_Item->paramByName(QLatin1String(nome))
             .setValue(Q_Log->paramByName(QLatin1String(nome)).value());
     Q_Log_Item->open();
-    grid_log->refreshDetail();
+    const int mensagem = Q_Log_Item->fieldIndex(QStringLiteral("MENSAGEM_RETORNO"));
+    const int resolve = Q_Log_Item->fieldIndex(QStringLiteral("RESOLVE_INTEGRACAO"));
+    view_log->gridModel()->setExpandedKeys(entradasComItens([this, mensagem, resolve](int linha) {
+        return Q_Log_Item->value(linha, mensagem).toString() != QLatin1String("Success") ||
+               korva::ui::valueText(Q_Log_Item->value(linha, resolve)) == QLatin1String("1");
+    }));
+}
+
+QSet<QString> TF_ConsoleIntegracaoDetalheLog::entradasComItens(const std::function<bool(int)>& aceita) const {
+    QSet<QString> entradas;
+    const int entrada = Q_Log_Item->fieldIndex(IdLog);
+    for (int linha = 0, n = Q_Log_Item->rowCount(); linha < n; ++linha)
+        if (aceita(linha))
+            entradas.insert(korva::ui::valueText(Q_Log_Item->value(linha, entrada)));
+    return entradas;
 }
 
 // ================================================================ selecting
@@ -637,7 +651,11 @@ void TF_ConsoleIntegracaoDetalheLog::MarcaDesmarcaTodos(int valor) {
         return;
     const bool itens = conjunto == Q_Log_Item;
     conjunto->first();
-    const std::vector<int> mostradas = itens ? grid_log->allDetailRows() : view_log->visibleRows();
+    // Every entry opens, so each item selected shows.
+    if (itens)
+        view_log->gridModel()->setExpandedKeys(entradasComItens([](int) { return true; }));
+    const std::vector<int> mostradas =
+        itens ? view_log->gridModel()->allDetailRows() : view_log->visibleRows();
     // Each shown row is found in the data set by its identifier (the first row holding it, as a locate
     // would), then all of them are posted into the cache at once.
     const int campo = conjunto->fieldIndex(campoId);

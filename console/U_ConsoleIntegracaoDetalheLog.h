@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -33,8 +34,8 @@ class Query;
 } // namespace korva::db
 namespace korva::ui {
 class DateTimeEdit;
+class GridModel;
 class GridView;
-class MasterDetailGrid;
 struct CellContext;
 struct CellStyle;
 } // namespace korva::ui
@@ -65,11 +66,10 @@ public:
     QLabel* lblDataA;
     korva::ui::DateTimeEdit* edtDataFinal;
 
-    korva::ui::MasterDetailGrid* grid_log;
-    QWidget* lvl_log;
+    QWidget* grid_log;
     korva::ui::GridView* view_log;
-    QWidget* lvl_log_item;
-    korva::ui::GridView* view_log_item;
+    /// The item level beneath each entry: its columns and data (shown in sub-item mode).
+    korva::ui::GridModel* view_log_item;
 
     QWidget* Panel4;
     korva::ui::ToolButton* b_SelecionarTodos;
@@ -139,6 +139,8 @@ private:
     /// The window of the time boxes on `dia`; one that crosses midnight spans it (see the .cpp).
     std::pair<QDateTime, QDateTime> janelaHorario(const QDate& dia) const;
     void exibeSubItens();
+    /// Entries (by identifier text) with an item that `aceita`.
+    QSet<QString> entradasComItens(const std::function<bool(int linha)>& aceita) const;
     /// The data set the selection works on, with its identifier field.
     korva::db::Query* conjuntoSelecao(QString& campoId) const;
     std::vector<korva::integracao::EntradaReexecucao> selecionadas(const korva::db::Query& conjunto,

@@ -1,5 +1,6 @@
 #include "database/SqlFunctions.h"
 
+#include "database/DecimalAggregates.h"
 #include "database/EngineRegistry.h"
 #include "database/EngineSession.h"
 #include "database/OracleDates.h"
@@ -17,17 +18,6 @@ const QString DefaultDateFormat = "DD/MM/YYYY HH24:MI:SS";
 
 [[noreturn]] void invalidNumber() {
     throw OracleError("ORA-01722: invalid number");
-}
-
-double parseNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    double value = trimmed.toDouble(&ok);
-    if (!ok && trimmed.contains(u',') && !trimmed.contains(u'.'))
-        value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-    if (!ok)
-        invalidNumber();
-    return value;
 }
 
 bool isNumeric(int storage) {
@@ -242,10 +232,7 @@ double scaled(double value, int digits, double (*round)(double)) {
 }
 
 void resultNumber(Call& c, double value) {
-    if (std::trunc(value) == value && std::fabs(value) < 9e15)
-        c.resultInteger(qint64(value));
-    else
-        c.result(value);
+    functions::resultNumber(c.context(), value);
 }
 
 void truncFunction(Call& c) {
@@ -814,6 +801,24 @@ const Definition Definitions[] = {
 
 } // namespace
 
+double parseNumber(const QString& text) {
+    const QString trimmed = text.trimmed();
+    bool ok = false;
+    double value = trimmed.toDouble(&ok);
+    if (!ok && trimmed.contains(u',') && !trimmed.contains(u'.'))
+        value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
+    if (!ok)
+        invalidNumber();
+    return value;
+}
+
+void resultNumber(sqlite3_context* context, double value) {
+    if (std::trunc(value) == value && std::fabs(value) < 9e15)
+        sqlite3_result_int64(context, qint64(value));
+    else
+        sqlite3_result_double(context, value);
+}
+
 double decimal(double value) {
     if (!std::isfinite(value) || (std::trunc(value) == value && std::fabs(value) < 1e15))
         return value;
@@ -838,6 +843,7 @@ QString numberText(double value) {
 }
 
 void registerAll(EngineSession& session) {
+    aggregates::registerAll(session);
     if (sqlite3_create_function_v2(session.handle(), "KORVA_LISTAGG", -1, SQLITE_UTF8, &session, nullptr,
                                    entry<listStep>, listFinal, nullptr) != SQLITE_OK)
         throw OracleError(QString("ORA-00600: cannot register function KORVA_LISTAGG"));

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <map>
@@ -103,9 +104,9 @@ QByteArray body(int bytes) {
     return text + "\"\r\n}";
 }
 
-/// Thread CPU per request of each benchmark, by name, for the ratios printed at the end.
-std::map<std::string, double>& cpuPerRequest() {
-    static std::map<std::string, double> all;
+/// Thread CPU per request of each repetition of each benchmark, by name, for the ratios printed at the end.
+std::map<std::string, std::vector<double>>& cpuPerRequest() {
+    static std::map<std::string, std::vector<double>> all;
     return all;
 }
 
@@ -115,12 +116,25 @@ void measure(benchmark::State& state, const std::string& name, Exchange exchange
     const double before = korva::bench::threadCpuMs();
     for (auto _ : state)
         exchange();
-    cpuPerRequest()[name] = (korva::bench::threadCpuMs() - before) / double(state.iterations());
+    cpuPerRequest()[name].push_back((korva::bench::threadCpuMs() - before) / double(state.iterations()));
+}
+
+/// The median repetition: the other developers' load comes and goes, and one slow stretch should not
+/// decide the ratio.
+double median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+/// Both clients alike: a fixed number of requests per repetition, repetitions interleaved at random.
+void configure(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(1024)->Arg(40 * 1024)->Iterations(1000)->Repetitions(9)->Unit(benchmark::kMicrosecond);
 }
 
 void BM_BareLibcurl(benchmark::State& state) {
     const QByteArray payload = body(static_cast<int>(state.range(0)));
     CURL* handle = curl_easy_init();
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L); // as our client: no signal handlers set per request
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     headers = curl_slist_append(headers, "Authorization: Basic a29ydmE6czNncjNkMCE=");
     headers = curl_slist_append(headers, "Expect:");
@@ -145,7 +159,7 @@ void BM_BareLibcurl(benchmark::State& state) {
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
 }
-BENCHMARK(BM_BareLibcurl)->Arg(1024)->Arg(40 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareLibcurl)->Apply(configure);
 
 void BM_KorvaClient(benchmark::State& state) {
     const QByteArray payload = body(static_cast<int>(state.range(0)));
@@ -158,13 +172,18 @@ void BM_KorvaClient(benchmark::State& state) {
         benchmark::DoNotOptimize(client.put(address, payload));
     });
 }
-BENCHMARK(BM_KorvaClient)->Arg(1024)->Arg(40 * 1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KorvaClient)->Apply(configure);
 
 } // namespace
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of both clients interleaved, unless the caller's own flag (later, so it wins) says not.
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     for (const char* size : {"1024", "40960"}) {
@@ -174,7 +193,7 @@ int main(int argc, char** argv) {
             continue;
         korva::bench::reportTarget(std::string("http.exchange-") + (size[0] == '1' ? "1k" : "40k") +
                                        ".cpu-ratio",
-                                   ours->second / bare->second, "<=1.5");
+                                   median(ours->second) / median(bare->second), "<=1.5");
     }
     korva::bench::printTargets();
 }

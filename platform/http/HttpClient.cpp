@@ -62,18 +62,29 @@ private:
     CURL* easy_;
 };
 
-/// The request's header list, freed with it.
-class HeaderList {
-public:
-    ~HeaderList() { curl_slist_free_all(list_); }
-    void add(const QByteArray& line) { list_ = curl_slist_append(list_, line.constData()); }
-    curl_slist* get() const { return list_; }
+} // namespace
+
+/// The header lines libcurl sends, kept from one request to the next while the headers stay the same.
+struct Client::HeaderList {
+    QByteArray contentType;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    curl_slist* lines = nullptr;
+
+    HeaderList(const QByteArray& type, const QList<std::pair<QByteArray, QByteArray>>& all)
+        : contentType(type), headers(all) {
+        // No content type of libcurl's own and no wait for "100 Continue" on big bodies.
+        add("Content-Type: " + contentType);
+        add("Expect:");
+        for (const auto& [name, value] : headers)
+            add(name + ": " + value);
+    }
+    ~HeaderList() { curl_slist_free_all(lines); }
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
 
 private:
-    curl_slist* list_ = nullptr;
+    void add(const QByteArray& line) { lines = curl_slist_append(lines, line.constData()); }
 };
-
-} // namespace
 
 /// One exchange in progress: what the callbacks fill in and what the wait loop watches.
 struct Client::Transfer {
@@ -82,14 +93,10 @@ struct Client::Transfer {
     qint64 maxBytes = 0;
     QByteArray body;
     QByteArray statusLine;
-    Clock::time_point lastActivity;
-    curl_off_t lastProgress = 0;
     Abandoned abandoned = Abandoned::No;
-    HeaderList headers;
 
     static size_t write(char* data, size_t, size_t count, void* self) {
         auto& t = *static_cast<Transfer*>(self);
-        t.lastActivity = Clock::now();
         if (t.body.size() + static_cast<qint64>(count) > t.maxBytes) {
             t.abandoned = Abandoned::TooLarge;
             return 0;
@@ -100,20 +107,10 @@ struct Client::Transfer {
 
     static size_t header(char* data, size_t, size_t count, void* self) {
         auto& t = *static_cast<Transfer*>(self);
-        t.lastActivity = Clock::now();
         // Each answer starts with its status line (a "100 Continue" may come before the real one).
         if (count > 5 && std::memcmp(data, "HTTP/", 5) == 0)
             t.statusLine = QByteArray(data, static_cast<qsizetype>(count)).trimmed();
         return count;
-    }
-
-    static int progress(void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
-        auto& t = *static_cast<Transfer*>(self);
-        if (downloaded + uploaded != t.lastProgress) {
-            t.lastProgress = downloaded + uploaded;
-            t.lastActivity = Clock::now();
-        }
-        return 0;
     }
 
     /// "Unauthorized" of "HTTP/1.1 401 Unauthorized".
@@ -159,8 +156,10 @@ Client::Client(std::shared_ptr<Connections> connections)
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::write);
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::header);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::progress);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    // Never a proxy of the environment: only the one set here, for every host.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes_));
 }
 
 Client::~Client() {
@@ -170,6 +169,13 @@ Client::~Client() {
 void Client::setProxy(const QString& host, quint16 port) {
     proxyHost_ = host;
     proxyPort_ = port;
+    const QByteArray proxy = host.isEmpty() ? QByteArray() : host.toUtf8() + ':' + QByteArray::number(port);
+    curl_easy_setopt(easy(easy_), CURLOPT_PROXY, proxy.constData());
+}
+
+void Client::setMaxAnswerBytes(qint64 bytes) {
+    maxAnswerBytes_ = bytes;
+    curl_easy_setopt(easy(easy_), CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(bytes));
 }
 
 void Client::setCancellation(std::shared_ptr<const Cancellation> cancellation) {
@@ -181,7 +187,8 @@ void Client::setWaiting(std::function<void()> waiting) {
 }
 
 void Client::setCaCertificates(const QByteArray& pem) {
-    caCertificates_ = pem;
+    curl_blob blob{const_cast<char*>(pem.constData()), static_cast<size_t>(pem.size()), CURL_BLOB_COPY};
+    curl_easy_setopt(easy(easy_), CURLOPT_CAINFO_BLOB, pem.isEmpty() ? nullptr : &blob);
 }
 
 void Client::setBasicAuthentication(const QString& user, const QString& password) {
@@ -216,11 +223,6 @@ void Client::prepare(const QUrl& url, const QByteArray& body, Transfer& transfer
     CURL* handle = easy(easy_);
     transfer.maxBytes = maxAnswerBytes_;
     curl_easy_setopt(handle, CURLOPT_URL, url.toEncoded().constData());
-    // Never a proxy of the environment: only the one set here, for every host.
-    const QByteArray proxy =
-        proxyHost_.isEmpty() ? QByteArray() : proxyHost_.toUtf8() + ':' + QByteArray::number(proxyPort_);
-    curl_easy_setopt(handle, CURLOPT_PROXY, proxy.constData());
-    curl_easy_setopt(handle, CURLOPT_NOPROXY, "");
     if (method_ == "GET" && body.isEmpty()) {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, static_cast<char*>(nullptr));
@@ -230,23 +232,17 @@ void Client::prepare(const QUrl& url, const QByteArray& body, Transfer& transfer
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, method_.constData());
     }
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes_));
-    if (caCertificates_.isEmpty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, static_cast<curl_blob*>(nullptr));
-    } else {
-        curl_blob blob{const_cast<char*>(caCertificates_.constData()),
-                       static_cast<size_t>(caCertificates_.size()), CURL_BLOB_NOCOPY};
-        curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob);
-    }
-    // No content type of libcurl's own and no wait for "100 Continue" on big bodies.
-    transfer.headers.add("Content-Type: " + contentType_);
-    transfer.headers.add("Expect:");
-    for (const auto& [name, value] : headers_)
-        transfer.headers.add(name + ": " + value);
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transfer.headers.get());
+    prepareHeaders();
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
+}
+
+void Client::prepareHeaders() {
+    if (sentHeaders_ && sentHeaders_->contentType == contentType_ && sentHeaders_->headers == headers_)
+        return;
+    auto list = std::make_unique<HeaderList>(contentType_, headers_);
+    curl_easy_setopt(easy(easy_), CURLOPT_HTTPHEADER, list->lines);
+    sentHeaders_ = std::move(list);
 }
 
 // The connections' loop, run here rather than inside libcurl, so that the limits are watched to the
@@ -257,10 +253,10 @@ int Client::run(Transfer& transfer) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + milliseconds(deadline_);
     const milliseconds silence(readTimeout_);
-    transfer.lastActivity = start;
+    Clock::time_point lastActivity = start;
     Clock::time_point nextWaiting = start + FirstWaiting;
     using Abandoned = Transfer::Abandoned;
-    for (;;) {
+    for (int events = 0;;) {
         int running = 0;
         curl_multi_perform(loop, &running);
         if (transfer.abandoned != Abandoned::No)
@@ -268,6 +264,8 @@ int Client::run(Transfer& transfer) {
         if (!running)
             return result(loop);
         Clock::time_point now = Clock::now();
+        if (events > 0)
+            lastActivity = now;
         if (now >= nextWaiting && waiting_) {
             waiting_();
             now = Clock::now();
@@ -275,15 +273,17 @@ int Client::run(Transfer& transfer) {
         }
         if (cancellation_ && cancellation_->cancelled())
             transfer.abandoned = Abandoned::Cancelled;
-        else if (now - transfer.lastActivity >= silence)
+        else if (now - lastActivity >= silence)
             transfer.abandoned = Abandoned::Silence;
         else if (now >= deadline)
             transfer.abandoned = Abandoned::Deadline;
         if (transfer.abandoned != Abandoned::No)
             return CURLE_OK;
-        const Clock::time_point wake = std::min({nextWaiting, deadline, transfer.lastActivity + silence});
+        const Clock::time_point wake = std::min({nextWaiting, deadline, lastActivity + silence});
         const auto wait = std::chrono::duration_cast<milliseconds>(wake - now).count() + 1;
-        curl_multi_poll(loop, nullptr, 0, static_cast<int>(wait), nullptr);
+        // Any event on the transfer's socket is the peer's doing (a byte received, room to send, a close),
+        // so a header line trickled a byte at a time is not silence.
+        curl_multi_poll(loop, nullptr, 0, static_cast<int>(wait), &events);
     }
 }
 

@@ -88,14 +88,15 @@ public:
     QString proxyHost() const { return proxyHost_; }
     quint16 proxyPort() const { return proxyPort_; }
 
-    /// Longest silence, in milliseconds: no byte sent or received (connecting included).
+    /// Longest silence, in milliseconds: no byte sent or received (connecting included). Any byte counts,
+    /// a header line trickled one byte at a time too.
     void setReadTimeout(int milliseconds) { readTimeout_ = milliseconds; }
     int readTimeout() const { return readTimeout_; }
     /// Longest whole exchange, in milliseconds, however steadily bytes arrive.
     void setDeadline(int milliseconds) { deadline_ = milliseconds; }
     int deadline() const { return deadline_; }
     /// Largest answer body; a longer one is abandoned as soon as it passes the limit.
-    void setMaxAnswerBytes(qint64 bytes) { maxAnswerBytes_ = bytes; }
+    void setMaxAnswerBytes(qint64 bytes);
     qint64 maxAnswerBytes() const { return maxAnswerBytes_; }
 
     /// Seen before each request and while it waits; a cancelled exchange throws ConnectionError.
@@ -131,6 +132,8 @@ private:
     struct Transfer;
     using Clock = std::chrono::steady_clock;
     void prepare(const QUrl& url, const QByteArray& body, Transfer& transfer);
+    /// Rebuilds libcurl's header list only when the request's headers changed since the last request.
+    void prepareHeaders();
     /// Drives the transfer to its end or until a limit abandons it; libcurl's result code.
     int run(Transfer& transfer);
     int result(void* loop) const;
@@ -145,10 +148,12 @@ private:
     qint64 maxAnswerBytes_ = DefaultMaxAnswerBytes;
     std::shared_ptr<const Cancellation> cancellation_;
     std::function<void()> waiting_;
-    QByteArray caCertificates_;
     QByteArray method_ = "GET";
     QByteArray contentType_;
     QList<std::pair<QByteArray, QByteArray>> headers_;
+    /// The header list given to libcurl and what it was built from.
+    struct HeaderList;
+    std::unique_ptr<HeaderList> sentHeaders_;
     int lastStatus_ = 0;
     QString lastReason_;
 };

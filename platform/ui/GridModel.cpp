@@ -145,25 +145,18 @@ bool GridModel::passesFilters(int dataRow) const {
     return true;
 }
 
-// One pass over the candidate rows into the index vector, then an optional stable sort on
-// pre-read keys: no per-row work at all while nothing filters, sorts or restricts.
+// One pass over the rows into the index vector, then an optional stable sort on pre-read keys: no
+// per-row work at all while nothing filters or sorts.
 void GridModel::rebuild(bool announce) {
     beginResetModel();
     resolveFields();
     m_rows.clear();
-    m_mapped = hasFilters() || m_sortColumn >= 0 || m_restrictKey.has_value();
+    m_mapped = hasFilters() || m_sortColumn >= 0;
     if (m_mapped && query()) {
         const bool filtering = hasFilters();
-        auto take = [&](int row) {
+        for (int row = 0, n = query()->rowCount(); row < n; ++row)
             if (!filtering || passesFilters(row))
                 m_rows.push_back(row);
-        };
-        if (m_restrictKey) {
-            const std::vector<int>& candidates = rowsWithKey(*m_restrictKey);
-            std::for_each(candidates.begin(), candidates.end(), take);
-        } else
-            for (int row = 0, n = query()->rowCount(); row < n; ++row)
-                take(row);
         if (m_sortColumn >= 0 && fieldIndex(m_sortColumn) >= 0) {
             std::vector<std::pair<QVariant, int>> keyed;
             keyed.reserve(m_rows.size());
@@ -177,24 +170,46 @@ void GridModel::rebuild(bool announce) {
                            [](const auto& k) { return k.second; });
         }
     }
+    layoutDetail();
     endResetModel();
-    // A data set or source that went away announces no rebuild: they go while their window is being
-    // destroyed, and the window's handlers must not run on a half-destroyed window.
-    if (announce && (!m_source || m_source->dataSet()))
+    if (announce)
+        announceRebuild();
+}
+
+// A data set or source that went away announces no rebuild: they go while their window is being
+// destroyed, and the window's handlers must not run on a half-destroyed window.
+void GridModel::announceRebuild() {
+    if (!m_source || m_source->dataSet())
         emit rowsRebuilt();
 }
 
-int GridModel::dataRow(int viewRow) const {
+int GridModel::dataRowCount() const {
+    if (m_mapped)
+        return int(m_rows.size());
+    return query() ? query()->fetchedRowCount() : 0;
+}
+
+int GridModel::dataRowAt(int position) const {
     if (!m_mapped)
-        return viewRow;
-    return viewRow >= 0 && std::size_t(viewRow) < m_rows.size() ? m_rows[std::size_t(viewRow)] : -1;
+        return position;
+    return position >= 0 && std::size_t(position) < m_rows.size() ? m_rows[std::size_t(position)] : -1;
+}
+
+int GridModel::positionOf(int dataRow) const {
+    if (!m_mapped)
+        return dataRow < dataRowCount() ? dataRow : -1;
+    const auto it = std::find(m_rows.begin(), m_rows.end(), dataRow);
+    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+}
+
+int GridModel::dataRow(int viewRow) const {
+    const RowAt row = rowAt(viewRow);
+    return row.kind == RowAt::Kind::Master ? row.dataRow : -1;
 }
 
 int GridModel::viewRow(int dataRow) const {
-    if (!m_mapped)
-        return dataRow < rowCount() ? dataRow : -1;
-    const auto it = std::find(m_rows.begin(), m_rows.end(), dataRow);
-    return it == m_rows.end() ? -1 : int(it - m_rows.begin());
+    const int position = positionOf(dataRow);
+    return position < 0 ? -1 : m_layout.viewRow(position);
 }
 
 void GridModel::fetchAll() const {
@@ -206,14 +221,14 @@ std::vector<int> GridModel::visibleRows() const {
     fetchAll();
     if (m_mapped)
         return m_rows;
-    std::vector<int> rows(static_cast<std::size_t>(rowCount()));
+    std::vector<int> rows(static_cast<std::size_t>(dataRowCount()));
     std::iota(rows.begin(), rows.end(), 0);
     return rows;
 }
 
 QVariant GridModel::value(int dataRow, int column) const {
     const int field = fieldIndex(column);
-    return field >= 0 && query() ? query()->value(dataRow, field) : QVariant();
+    return field >= 0 && dataRow >= 0 && query() ? query()->value(dataRow, field) : QVariant();
 }
 
 QString GridModel::displayText(int dataRow, int column) const {
@@ -287,49 +302,37 @@ void GridModel::clearSort() {
     rebuild();
 }
 
-void GridModel::restrictTo(const QString& field, const QVariant& key) {
-    if (field.compare(m_restrictField, Qt::CaseInsensitive) != 0)
-        m_keyIndexValid = false;
-    m_restrictField = field;
-    m_restrictKey = key;
-    rebuild();
+void GridModel::setKeyField(const QString& field) {
+    m_keyField = field;
+    m_keyIndexValid = false;
 }
 
-void GridModel::clearRestriction() {
-    m_restrictKey.reset();
-    rebuild();
-}
-
+// Reading every row first: the rows read announce themselves, which would mark the index stale.
 void GridModel::buildKeyIndex() const {
     m_keyIndex.clear();
-    m_keyIndexValid = true;
     db::Query* q = query();
-    const int field = q ? q->fieldIndex(m_restrictField) : -1;
-    if (field < 0)
-        return;
-    for (int row = 0, n = q->rowCount(); row < n; ++row) {
+    const int field = q ? q->fieldIndex(m_keyField) : -1;
+    const int n = field < 0 ? 0 : q->rowCount();
+    m_keyIndexValid = true;
+    for (int row = 0; row < n; ++row) {
         const QVariant key = q->value(row, field);
         if (!key.isNull())
             m_keyIndex[valueText(key)].push_back(row);
     }
 }
 
-const std::vector<int>& GridModel::rowsWithKey(const QVariant& key) const {
+const std::vector<int>& GridModel::rowsWithKey(const QString& key) const {
     static const std::vector<int> none;
     if (!m_keyIndexValid)
         buildKeyIndex();
-    if (key.isNull())
+    if (key.isEmpty())
         return none;
-    const auto it = m_keyIndex.constFind(valueText(key));
+    const auto it = m_keyIndex.constFind(key);
     return it == m_keyIndex.constEnd() ? none : *it;
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid())
-        return 0;
-    if (m_mapped)
-        return int(m_rows.size());
-    return query() ? query()->fetchedRowCount() : 0;
+    return parent.isValid() ? 0 : dataRowCount() + m_layout.extraRows();
 }
 
 bool GridModel::canFetchMore(const QModelIndex& parent) const {
@@ -347,6 +350,7 @@ void GridModel::onRowsAboutToBeFetched(int count) {
     if (m_mapped || m_inserting)
         return;
     const int at = rowCount();
+    m_fetchFrom = dataRowCount();
     beginInsertRows({}, at, at + count - 1);
     m_inserting = true;
 }
@@ -355,6 +359,7 @@ void GridModel::onRowsFetched() {
     if (m_inserting) {
         m_inserting = false;
         endInsertRows();
+        openFrom(m_fetchFrom);
     }
 }
 
@@ -367,6 +372,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         return {};
     const GridColumn& column = m_columns[std::size_t(index.column())];
     const int row = dataRow(index.row());
+    if (row < 0)
+        return {};
     switch (role) {
     case Qt::DisplayRole:
         return column.kind == GridColumn::Kind::CheckBox ? QVariant()
@@ -412,7 +419,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& column = m_columns[std::size_t(index.column())];
-    if (m_readOnly || column.readOnly)
+    if (m_readOnly || column.readOnly || dataRow(index.row()) < 0)
         return flags;
     return flags | (column.kind == GridColumn::Kind::CheckBox ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -435,6 +442,152 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     default:
         return {};
     }
+}
+
+// ------------------------------------------------------------------ detail level
+
+void GridModel::setDetail(GridModel* detail, const QString& masterField, const QString& detailField) {
+    if (m_detail)
+        disconnect(m_detail, nullptr, this, nullptr);
+    m_detail = detail;
+    m_masterField = masterField;
+    if (detail) {
+        detail->setKeyField(detailField);
+        connect(detail, &GridModel::rowsRebuilt, this, &GridModel::relayout);
+    }
+    relayout();
+}
+
+void GridModel::setDetailVisible(bool visible) {
+    if (visible == m_detailVisible)
+        return;
+    m_detailVisible = visible;
+    relayout();
+}
+
+// The detail rows changed (read again, filtered): the rows beneath the opened ones with them.
+void GridModel::relayout() {
+    beginResetModel();
+    layoutDetail();
+    endResetModel();
+    announceRebuild();
+}
+
+QString GridModel::masterKey(int dataRow) const {
+    db::Query* q = query();
+    const int field = q && dataRow >= 0 ? q->fieldIndex(m_masterField) : -1;
+    return field < 0 ? QString() : valueText(q->value(dataRow, field));
+}
+
+std::vector<int> GridModel::detailRowsOf(int dataRow) const {
+    if (!m_detail)
+        return {};
+    std::vector<int> rows = m_detail->rowsWithKey(masterKey(dataRow));
+    if (m_detail->hasFilters())
+        rows.erase(std::remove_if(rows.begin(), rows.end(),
+                                  [this](int row) { return !m_detail->passesFilters(row); }),
+                   rows.end());
+    return rows;
+}
+
+GridModel::RowAt GridModel::rowAt(int viewRow) const {
+    const DetailLayout::Place place = m_layout.locate(viewRow);
+    RowAt row;
+    row.dataRow = dataRowAt(place.position);
+    if (place.offset == 0)
+        row.kind = RowAt::Kind::DetailCaption;
+    else if (place.offset > 0) {
+        row.kind = RowAt::Kind::Detail;
+        const std::vector<int> details = detailRowsOf(row.dataRow);
+        row.detailRow =
+            std::size_t(place.offset - 1) < details.size() ? details[std::size_t(place.offset - 1)] : -1;
+    }
+    return row;
+}
+
+bool GridModel::canExpand(int viewRow) const {
+    const RowAt row = rowAt(viewRow);
+    return m_detailVisible && row.kind == RowAt::Kind::Master && row.dataRow >= 0 &&
+           !detailRowsOf(row.dataRow).empty();
+}
+
+bool GridModel::isExpanded(int viewRow) const {
+    const DetailLayout::Place place = m_layout.locate(viewRow);
+    return place.offset < 0 && m_layout.extraOf(place.position) > 0;
+}
+
+void GridModel::setExpanded(int viewRow, bool expanded) {
+    if (!canExpand(viewRow) || isExpanded(viewRow) == expanded)
+        return;
+    const int position = m_layout.locate(viewRow).position;
+    const QString key = masterKey(dataRowAt(position));
+    if (expanded) {
+        m_expandedKeys.insert(key);
+        openAt(position);
+    } else {
+        m_expandedKeys.remove(key);
+        closeAt(position);
+    }
+}
+
+void GridModel::setExpandedKeys(QSet<QString> keys) {
+    m_expandedKeys = std::move(keys);
+    relayout();
+}
+
+bool GridModel::opensAt(int position) const {
+    return m_expandedKeys.contains(masterKey(dataRowAt(position)));
+}
+
+// Nothing to look at while the level is hidden or no row is opened: a large grid pays nothing.
+void GridModel::layoutDetail() {
+    m_layout.clear();
+    if (!m_detailVisible || m_expandedKeys.isEmpty() || !m_detail)
+        return;
+    for (int position = 0, n = dataRowCount(); position < n; ++position)
+        if (opensAt(position))
+            if (const int details = int(detailRowsOf(dataRowAt(position)).size()); details > 0)
+                m_layout.open(position, details + 1);
+}
+
+void GridModel::openFrom(int position) {
+    if (!m_detailVisible || m_expandedKeys.isEmpty() || !m_detail)
+        return;
+    for (int n = dataRowCount(); position < n; ++position)
+        if (opensAt(position))
+            openAt(position);
+}
+
+// Beneath the row: its detail's caption row, then its detail rows.
+void GridModel::openAt(int position) {
+    const int details = int(detailRowsOf(dataRowAt(position)).size());
+    if (details == 0)
+        return;
+    const int at = m_layout.viewRow(position) + 1;
+    beginInsertRows({}, at, at + details);
+    m_layout.open(position, details + 1);
+    endInsertRows();
+}
+
+void GridModel::closeAt(int position) {
+    const int extra = m_layout.extraOf(position);
+    if (extra == 0)
+        return;
+    const int at = m_layout.viewRow(position) + 1;
+    beginRemoveRows({}, at, at + extra - 1);
+    m_layout.close(position);
+    endRemoveRows();
+}
+
+std::vector<int> GridModel::allDetailRows() const {
+    std::vector<int> rows;
+    if (!m_detail)
+        return rows;
+    for (int dataRow : visibleRows()) {
+        const std::vector<int> details = detailRowsOf(dataRow);
+        rows.insert(rows.end(), details.begin(), details.end());
+    }
+    return rows;
 }
 
 } // namespace korva::ui

@@ -1,14 +1,19 @@
 #pragma once
 // A table model that reads a data set in place: no copy of the rows. Filtering and sorting build one
 // vector of data-row numbers in a single pass; without them the view rows are the data rows.
+//
+// A detail level (another model linked by key fields) puts, beneath each opened row, a caption row and
+// the detail rows of that row. Only opened rows cost anything: the view rows of the others are found
+// from the few opened ones (DetailLayout).
 #include "platform/db/DataSource.h"
+#include "platform/ui/DetailLayout.h"
 #include "platform/ui/GridColumn.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
-#include <optional>
 #include <vector>
 
 namespace korva::ui {
@@ -59,12 +64,14 @@ public:
     bool readOnly() const { return m_readOnly; }
 
     // --- rows
-    /// Data row (0-based row of the data set) shown at a view row.
+    /// Data row (0-based row of the data set) shown at a view row; -1 for a row of the detail level.
     int dataRow(int viewRow) const;
     /// View row of a data row; -1 when it is filtered out.
     int viewRow(int dataRow) const;
-    /// Data rows in display order, after filters, sort and the detail restriction (reads every row).
+    /// Data rows in display order, after filters and sort (reads every row).
     std::vector<int> visibleRows() const;
+    /// Rows of the data set the view shows, detail rows not counted.
+    int dataRowCount() const;
     /// Reads every row of the data set; the rows shown grow to all of them.
     void fetchAll() const;
     bool isMapped() const { return m_mapped; }
@@ -77,7 +84,7 @@ public:
     /// Writes a cell through the data set (moves to the row, edits, assigns, posts).
     void writeValue(int dataRow, int column, const QVariant& value);
 
-    // --- filtering, sorting, detail restriction
+    // --- filtering and sorting
     void setColumnFilter(int column, const ColumnFilter& filter);
     ColumnFilter columnFilter(int column) const;
     void clearFilters();
@@ -93,14 +100,42 @@ public:
     void clearSort();
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
-    /// Shows only the rows whose `field` equals `key` (a detail level); a null key shows none.
-    void restrictTo(const QString& field, const QVariant& key);
-    void clearRestriction();
-    /// Data rows whose restriction field equals `key`, from an index built once per data change.
-    const std::vector<int>& rowsWithKey(const QVariant& key) const;
+    /// The field rowsWithKey looks up.
+    void setKeyField(const QString& field);
+    /// Data rows whose key field reads as `key`, from an index built once per data change.
+    const std::vector<int>& rowsWithKey(const QString& key) const;
+
+    // --- detail level
+    /// Rows of `detail` beneath this model's rows: those whose `detailField` equals the row's
+    /// `masterField`. They show only while the level is visible, beneath the rows opened.
+    void setDetail(GridModel* detail, const QString& masterField, const QString& detailField);
+    GridModel* detail() const { return m_detail; }
+    void setDetailVisible(bool visible);
+    bool detailVisible() const { return m_detailVisible; }
+    /// What a view row shows: one of this model's rows, or, beneath an opened one, the detail's caption
+    /// row or one of its detail rows.
+    struct RowAt {
+        enum class Kind { Master, DetailCaption, Detail };
+        Kind kind = Kind::Master;
+        int dataRow = -1;   ///< this model's row (the one opened, for the rows beneath it)
+        int detailRow = -1; ///< the detail model's row (Kind::Detail)
+    };
+    RowAt rowAt(int viewRow) const;
+    /// Detail rows beneath a data row, in the detail's order, its filters applied.
+    std::vector<int> detailRowsOf(int dataRow) const;
+    /// The row at `viewRow` is one of this model's rows and has detail rows to open.
+    bool canExpand(int viewRow) const;
+    bool isExpanded(int viewRow) const;
+    /// Opens or closes the detail rows beneath the row at `viewRow` (one of this model's rows).
+    void setExpanded(int viewRow, bool expanded);
+    /// Opens exactly the rows whose master field reads as one of `keys` (as rows are read, too).
+    void setExpandedKeys(QSet<QString> keys);
+    /// Detail rows under every row this model shows, opened or not, in display order.
+    std::vector<int> allDetailRows() const;
 
     // --- QAbstractTableModel
-    /// Unfiltered and unsorted, the rows the data set has read so far; the view reads on as it scrolls.
+    /// Unfiltered and unsorted, the rows the data set has read so far (and the detail rows opened); the
+    /// view reads on as it scrolls.
     int rowCount(const QModelIndex& parent = {}) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
@@ -121,7 +156,20 @@ private:
     void onRowsFetched();
     void resolveFields();
     void rebuild(bool announce = true);
+    void announceRebuild();
     void buildKeyIndex() const;
+    /// Data rows at positions among this model's rows (detail rows not counted).
+    int dataRowAt(int position) const;
+    int positionOf(int dataRow) const;
+    QString masterKey(int dataRow) const;
+    bool opensAt(int position) const;
+    /// Lays the opened rows out again (inside a model reset).
+    void layoutDetail();
+    /// Opens the rows of `keys` among the rows read from `position` on, announcing each.
+    void openFrom(int position);
+    void openAt(int position);
+    void closeAt(int position);
+    void relayout();
 
     QPointer<db::DataSource> m_source;
     std::vector<GridColumn> m_columns;
@@ -135,12 +183,17 @@ private:
     bool m_mapped = false;
     bool m_inserting = false; ///< between rowsAboutToBeFetched and rowsFetched
     std::vector<int> m_rows;
+    int m_fetchFrom = 0; ///< rows of this model before the ones being read
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    QString m_restrictField;
-    std::optional<QVariant> m_restrictKey;
+    QString m_keyField;
     mutable QHash<QString, std::vector<int>> m_keyIndex;
     mutable bool m_keyIndexValid = false;
+    QPointer<GridModel> m_detail;
+    QString m_masterField;
+    bool m_detailVisible = false;
+    QSet<QString> m_expandedKeys;
+    DetailLayout m_layout;
 };
 
 } // namespace korva::ui

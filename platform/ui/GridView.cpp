@@ -4,6 +4,7 @@
 #include "platform/app/Localizer.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DetailPainter.h"
 #include "platform/ui/Style.h"
 
 #include <QApplication>
@@ -21,9 +22,11 @@ namespace korva::ui {
 
 namespace {
 
-const QColor kHeaderColor(236, 233, 216);
-const QColor kGridLine(192, 192, 192);
+const QColor kHeaderColor(gridHeaderColor());
+const QColor kGridLine(gridLineColor());
 constexpr int kFilterMark = 10;
+constexpr int kIndicatorWidth = 12;
+constexpr int kExpanderWidth = 14;
 
 QString builtInText(const char* key, const char* text) {
     return app::Localizer::translate(QString::fromLatin1(key),
@@ -143,12 +146,13 @@ private:
     GridView* m_view;
 };
 
-// Vertical header used as the row indicator: a narrow column with a mark on the current row.
+// Vertical header used as the row indicator: a narrow column with a mark on the current row and,
+// while the detail level shows, the +/- box of each row that has detail rows.
 class RowIndicator : public QHeaderView {
 public:
     explicit RowIndicator(GridView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {
         setSectionResizeMode(QHeaderView::Fixed);
-        setFixedWidth(12);
+        setFixedWidth(kIndicatorWidth);
     }
 
 protected:
@@ -156,15 +160,31 @@ protected:
         painter->fillRect(rect, kHeaderColor);
         painter->setPen(kGridLine);
         painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+        const GridModel* model = m_view->gridModel();
+        const int markLeft = model->detailVisible() ? rect.left() + kExpanderWidth : rect.left() + 3;
+        if (model->canExpand(section))
+            drawExpander(painter, rect, model->isExpanded(section));
         if (m_view->currentIndex().row() != section)
             return;
-        const int x = rect.left() + 3, y = rect.center().y();
+        const int y = rect.center().y();
         painter->setBrush(Qt::black);
         painter->setPen(Qt::NoPen);
-        painter->drawPolygon(QPolygon({{x, y - 4}, {x + 5, y}, {x, y + 4}}));
+        painter->drawPolygon(QPolygon({{markLeft, y - 4}, {markLeft + 5, y}, {markLeft, y + 4}}));
     }
 
 private:
+    static void drawExpander(QPainter* painter, const QRect& rect, bool expanded) {
+        const QRect box(rect.left() + 2, rect.center().y() - 4, 9, 9);
+        painter->setPen(Qt::darkGray);
+        painter->setBrush(Qt::white);
+        painter->drawRect(box);
+        painter->setPen(Qt::black);
+        const QPoint c = box.center();
+        painter->drawLine(c.x() - 2, c.y(), c.x() + 2, c.y());
+        if (!expanded)
+            painter->drawLine(c.x(), c.y() - 2, c.x(), c.y() + 2);
+    }
+
     GridView* m_view;
 };
 
@@ -200,18 +220,10 @@ public:
         QStyle* qstyle = widget ? widget->style() : QApplication::style();
         qstyle->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         if (checkBox)
-            drawCheck(painter, option.rect, index, qstyle, widget);
+            drawCheckIndicator(painter, option.rect, index.data(Qt::CheckStateRole).toInt() == Qt::Checked,
+                               qstyle, widget);
         if (style.focusOutline)
-            drawOutline(painter, option.rect, style.foreground);
-    }
-
-    // A dotted frame in the text colour along the cell's top and bottom edges.
-    static void drawOutline(QPainter* painter, const QRect& rect, const QColor& color) {
-        painter->save();
-        painter->setPen(QPen(color, 1, Qt::DotLine));
-        painter->drawLine(rect.topLeft(), rect.topRight());
-        painter->drawLine(rect.bottomLeft(), rect.bottomRight());
-        painter->restore();
+            drawFocusOutline(painter, option.rect, style.foreground);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -254,17 +266,6 @@ public:
     }
 
 private:
-    void drawCheck(QPainter* painter, const QRect& cell, const QModelIndex& index, QStyle* style,
-                   const QWidget* widget) const {
-        QStyleOptionButton box;
-        const QSize size(13, 13);
-        box.rect = QRect(cell.center() - QPoint(size.width() / 2, size.height() / 2), size);
-        box.state =
-            QStyle::State_Enabled |
-            (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-    }
-
     GridView* m_view;
 };
 
@@ -408,25 +409,13 @@ void GridView::setCellFont(const QFont& font) {
 
 CellStyle GridView::cellStyle(const QModelIndex& index) const {
     const bool selected = selectionModel() && selectionModel()->isRowSelected(index.row(), QModelIndex());
-    CellStyle style{palette().color(QPalette::Base), palette().color(QPalette::Text), font()};
-    const QColor& rowColor = index.row() % 2 == 0 ? m_evenColor : m_oddColor;
-    if (rowColor.isValid())
-        style.background = rowColor;
-    if (selected) {
-        style.background = palette().color(QPalette::Highlight);
-        style.foreground = palette().color(QPalette::HighlightedText);
-    }
-    if (m_customDraw) {
-        const CellContext cell{m_model->query(),
-                               m_model->dataRow(index.row()),
-                               index.row(),
-                               index.column(),
-                               &m_model->columns()[std::size_t(index.column())],
-                               selected};
-        m_customDraw(cell, style);
-    }
-    style.focusOutline = selected && style.background != palette().color(QPalette::Highlight);
-    return style;
+    const CellContext cell{m_model->query(),
+                           m_model->dataRow(index.row()),
+                           index.row(),
+                           index.column(),
+                           &m_model->columns()[std::size_t(index.column())],
+                           selected};
+    return styleOfCell(*this, index.row() % 2 == 0 ? m_evenColor : m_oddColor, m_customDraw, cell);
 }
 
 void GridView::setEmptyText(const QString& text) {
@@ -436,6 +425,10 @@ void GridView::setEmptyText(const QString& text) {
 
 void GridView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
+    if (m_detail && m_model->detailVisible()) {
+        QPainter painter(viewport());
+        m_detail->paint(painter, event->rect());
+    }
     if (m_emptyText.isEmpty() || m_model->rowCount() > 0)
         return;
     QPainter painter(viewport());
@@ -456,7 +449,8 @@ void GridView::setBandHeaderVisible(bool visible) {
 }
 
 void GridView::setRowIndicatorVisible(bool visible) {
-    verticalHeader()->setVisible(visible);
+    m_indicatorWanted = visible;
+    verticalHeader()->setVisible(visible || m_model->detailVisible());
 }
 
 void GridView::setRowHeight(int height) {
@@ -507,7 +501,7 @@ QString GridView::footerText(int column) const {
     case Summary::None:
         return m_footerTexts[c];
     case Summary::Count:
-        return QString::number(m_model->rowCount());
+        return QString::number(m_model->dataRowCount());
     case Summary::Sum: {
         double sum = 0;
         for (int row = 0, n = m_model->rowCount(); row < n; ++row)
@@ -555,16 +549,36 @@ void GridView::updateGeometries() {
 void GridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
     verticalHeader()->viewport()->update();
+    if (m_detail && m_model->detailVisible())
+        viewport()->update();
     if (m_syncing || !current.isValid() || current.row() == previous.row())
         return;
     db::Query* q = m_model->query();
     const int row = m_model->dataRow(current.row());
-    if (q && row >= 0 && q->currentRow() != row)
+    if (row < 0)
+        followDetailRow(current.row());
+    else if (q && q->currentRow() != row)
         app::Application::guard([&] { q->setRecNo(row + 1); });
 }
 
+void GridView::followDetailRow(int viewRow) {
+    const GridModel::RowAt at = m_model->rowAt(viewRow);
+    db::Query* master = m_model->query();
+    db::Query* detail = m_detail ? m_detail->model()->query() : nullptr;
+    m_syncing = true;
+    const auto done = qScopeGuard([this] { m_syncing = false; });
+    app::Application::guard([&] {
+        if (master && at.dataRow >= 0 && master->currentRow() != at.dataRow)
+            master->setRecNo(at.dataRow + 1);
+        if (detail && at.detailRow >= 0 && detail->currentRow() != at.detailRow)
+            detail->setRecNo(at.detailRow + 1);
+    });
+}
+
 void GridView::onDataSourceCurrentChanged(int row) {
-    if (m_syncing)
+    // A current row beneath that master row stays where it is.
+    if (m_syncing || (currentIndex().isValid() && m_model->dataRow(currentIndex().row()) < 0 &&
+                      m_model->rowAt(currentIndex().row()).dataRow == row))
         return;
     m_syncing = true;
     const int at = m_model->viewRow(row);
@@ -593,6 +607,127 @@ void GridView::onRowsRebuilt() {
     }
     syncCurrentFromDataSet();
     m_footer->update();
+}
+
+// ------------------------------------------------------------------ detail level
+
+GridModel* GridView::detailModel() {
+    if (!m_detail) {
+        auto* detail = new GridModel(this);
+        m_detail = std::make_unique<DetailPainter>(*this, detail);
+        connect(detail, &QAbstractItemModel::dataChanged, viewport(), qOverload<>(&QWidget::update));
+        connect(detail, &QAbstractItemModel::modelReset, viewport(), qOverload<>(&QWidget::update));
+        connect(verticalHeader(), &QHeaderView::sectionClicked, this, &GridView::onIndicatorClicked);
+    }
+    return m_detail->model();
+}
+
+void GridView::setDetailLink(const QString& masterField, const QString& detailField) {
+    m_model->setDetail(detailModel(), masterField, detailField);
+}
+
+void GridView::setDetailCustomDraw(CustomDraw draw) {
+    detailModel();
+    m_detail->setCustomDraw(std::move(draw));
+}
+
+void GridView::setDetailVisible(bool visible) {
+    m_model->setDetailVisible(visible);
+    verticalHeader()->setFixedWidth(visible ? kIndicatorWidth + kExpanderWidth : kIndicatorWidth);
+    verticalHeader()->setVisible(visible || m_indicatorWanted);
+}
+
+bool GridView::detailVisible() const {
+    return m_model->detailVisible();
+}
+
+int GridView::currentDetailRow() const {
+    return currentIndex().isValid() ? m_model->rowAt(currentIndex().row()).detailRow : -1;
+}
+
+QRect GridView::detailCellRect(int viewRow, int detailColumn) const {
+    return m_detail && m_model->detailVisible() ? m_detail->cellRect(viewRow, detailColumn) : QRect();
+}
+
+CellStyle GridView::detailCellStyle(int viewRow, int detailColumn) const {
+    return m_detail ? m_detail->cellStyle(viewRow, m_model->rowAt(viewRow).detailRow, detailColumn)
+                    : CellStyle{};
+}
+
+bool GridView::expandCurrent(bool expanded) {
+    const int row = currentIndex().row();
+    if (!currentIndex().isValid() || !m_model->canExpand(row) || m_model->isExpanded(row) == expanded)
+        return false;
+    m_model->setExpanded(row, expanded);
+    return true;
+}
+
+void GridView::onIndicatorClicked(int section) {
+    if (m_model->canExpand(section))
+        m_model->setExpanded(section, !m_model->isExpanded(section));
+}
+
+void GridView::toggleDetailCheck(int viewRow, int detailColumn) {
+    GridModel* detail = m_detail ? m_detail->model() : nullptr;
+    const int row = m_model->rowAt(viewRow).detailRow;
+    if (!detail || row < 0 || detailColumn < 0 || detail->readOnly())
+        return;
+    const GridColumn& column = detail->column(detailColumn);
+    if (column.kind != GridColumn::Kind::CheckBox || column.readOnly)
+        return;
+    const QVariant value = detail->isChecked(row, detailColumn) ? column.uncheckedValue : column.checkedValue;
+    app::Application::guard([&] { detail->writeValue(row, detailColumn, value); });
+    viewport()->update();
+}
+
+// '+' and Right open the current row, '-' and Left close it; Left on a detail row goes up to its row.
+// Space toggles a detail row's first check box.
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (!m_detail || !m_model->detailVisible() || !currentIndex().isValid())
+        return QTableView::keyPressEvent(event);
+    const int row = currentIndex().row();
+    const GridModel::RowAt at = m_model->rowAt(row);
+    const bool master = at.kind == GridModel::RowAt::Kind::Master;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Right:
+        if (expandCurrent(true) || event->key() == Qt::Key_Plus)
+            return;
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Left:
+        if (!master) {
+            setCurrentIndex(m_model->index(m_model->viewRow(at.dataRow), currentIndex().column()));
+            return;
+        }
+        if (expandCurrent(false) || event->key() == Qt::Key_Minus)
+            return;
+        break;
+    case Qt::Key_Space:
+        if (!master) {
+            const auto& columns = m_detail->model()->columns();
+            const auto box = std::find_if(columns.begin(), columns.end(), [](const GridColumn& c) {
+                return c.kind == GridColumn::Kind::CheckBox && c.visible;
+            });
+            if (box != columns.end())
+                toggleDetailCheck(row, int(box - columns.begin()));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    if (!m_detail || !m_model->detailVisible() || event->button() != Qt::LeftButton)
+        return;
+    const QPoint at = event->position().toPoint();
+    const int row = rowAt(at.y());
+    if (row >= 0 && m_model->rowAt(row).kind == GridModel::RowAt::Kind::Detail)
+        toggleDetailCheck(row, m_detail->columnAt(at.x()));
 }
 
 void GridView::onHeaderClicked(int section) {

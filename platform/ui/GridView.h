@@ -15,16 +15,30 @@
 //   });
 //
 // The view keeps the data set's current record and its own current row together both ways.
+//
+// A detail level shows, beneath a row, the rows of another data source linked by key fields, indented,
+// under a caption row of their own, with their own columns and custom draw:
+//
+//   view->detailModel()->setColumns({GridColumn::checkBox("view_ItemSEL", "SEL"), ...});
+//   view->detailModel()->setDataSource(DS_Item);
+//   view->setDetailLink("ID", "ID_PAI");
+//   view->setDetailCustomDraw(...);
+//   view->setDetailVisible(true);
+//
+// A row with detail rows gets a +/- box in the indicator column; a click on it, '+'/'-' or Right/Left
+// opens and closes it. Space or a click toggles a detail row's check box.
 #include "platform/ui/GridModel.h"
 
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 
 namespace korva::ui {
 
 class GridHeader;
 class GridFooter;
+class DetailPainter;
 
 class GridView : public QTableView {
     Q_OBJECT
@@ -86,6 +100,22 @@ public:
     /// Data row of the view's current row; -1 when none.
     int currentDataRow() const;
 
+    // --- detail level
+    /// The detail level's columns and data source (made on first use).
+    GridModel* detailModel();
+    /// Detail rows beneath a row are those whose `detailField` equals the row's `masterField`.
+    void setDetailLink(const QString& masterField, const QString& detailField);
+    void setDetailCustomDraw(CustomDraw draw);
+    /// The level and the indicator column with its +/- boxes show only while visible.
+    void setDetailVisible(bool visible);
+    bool detailVisible() const;
+    /// Detail row (of the detail data set) at the current row; -1 when the current row is none.
+    int currentDetailRow() const;
+    /// Where a detail row's cell is painted (viewport coordinates); empty when not shown.
+    QRect detailCellRect(int viewRow, int detailColumn) const;
+    /// The style a detail row's cell is painted with.
+    CellStyle detailCellStyle(int viewRow, int detailColumn) const;
+
     // --- footer
     enum class Summary { None, Count, Sum };
     void setFooterVisible(bool visible);
@@ -100,6 +130,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void updateGeometries() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     /// The width a date or date-time field needs in the grid's font; 0 for other fields.
@@ -111,10 +143,17 @@ private:
     void showFilterMenu(int section, const QPoint& globalPos);
     void updateFooterGeometry();
     void syncCurrentFromDataSet();
+    /// The data sets follow a current row beneath a master row: the master's, then the detail's.
+    void followDetailRow(int viewRow);
+    bool expandCurrent(bool expanded);
+    void toggleDetailCheck(int viewRow, int detailColumn);
+    void onIndicatorClicked(int section);
 
     GridModel* m_model;
     GridHeader* m_header;
     GridFooter* m_footer;
+    std::unique_ptr<DetailPainter> m_detail;
+    bool m_indicatorWanted = false;
     CustomDraw m_customDraw;
     QColor m_evenColor, m_oddColor;
     std::function<void(int)> m_headerClick;

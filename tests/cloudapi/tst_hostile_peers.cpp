@@ -37,6 +37,30 @@ LoopbackServer::Answer silent() {
 
 using Ajuste = std::function<void(tTessivarApi&)>;
 
+/// Sends reception 10 to a peer giving `answer`: the exchange ends within 5 s as a failure whose raised
+/// message and log row (message and answer kept) both read `esperado`.
+void expectFailure(const LoopbackServer::Answer& answer, const Ajuste& ajuste, const QString& esperado) {
+    CloudFixture fixture;
+    fixture.server().setAnswer(answer);
+    tTessivarApi api(fixture.database());
+    ajuste(api);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QString raised;
+    try {
+        api.integrarRecebimentoGado(tInsere, 10);
+    } catch (const std::exception& error) {
+        raised = QString::fromUtf8(error.what());
+    }
+    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(raised, esperado);
+    const QList<QVariantList> rows = fixture.logRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][3].toString(), QString("Falha na Execução"));
+    QCOMPARE(rows[0][5].toString(), esperado);
+    QCOMPARE(rows[0][6].toString(), esperado);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(LoopbackServer::Answer)
@@ -83,6 +107,18 @@ void TestHostilePeers::peers_data() {
         api.setReadTimeout(300);
         api.setPrazo(1500);
     }) << ": tempo esgotado: a troca passou do prazo de 1500 ms (HTTP 200 OK)";
+    // Each byte well within the silence limit, though no header line completes before the deadline.
+    const QByteArray statusLine = "HTTP/1.1 200 OK\r\n";
+    LoopbackServer::Answer lentHeader =
+        raw(statusLine + "X-Lento: " + QByteArray(400, 'a') + "\r\nContent-Length: 2\r\n\r\n{}", false);
+    lentHeader.trickle = 10;
+    lentHeader.trickleFrom = statusLine.size();
+    QTest::newRow("a header line one byte at a time past the deadline")
+        << lentHeader << Ajuste([](tTessivarApi& api) {
+               api.setReadTimeout(300);
+               api.setPrazo(1500);
+           })
+        << ": tempo esgotado: a troca passou do prazo de 1500 ms (HTTP 200 OK)";
     QTest::newRow("body over the size limit")
         << status(200, "OK", QByteArray(3 * 1024 * 1024, 'x'))
         << Ajuste([](tTessivarApi& api) { api.setLimiteResposta(1024 * 1024); })
@@ -96,54 +132,19 @@ void TestHostilePeers::peers() {
     QFETCH(LoopbackServer::Answer, answer);
     QFETCH(Ajuste, ajuste);
     QFETCH(QString, mensagem);
-    CloudFixture fixture;
-    fixture.server().setAnswer(answer);
-    tTessivarApi api(fixture.database());
-    ajuste(api);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QString raised;
-    try {
-        api.integrarRecebimentoGado(tInsere, 10);
-    } catch (const std::exception& error) {
-        raised = QString::fromUtf8(error.what());
-    }
-    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
-    const QString esperado = "Erro na requisição/v1/recebimento" + mensagem;
-    QCOMPARE(raised, esperado);
-    const QList<QVariantList> rows = fixture.logRows();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][3].toString(), QString("Falha na Execução"));
-    QCOMPARE(rows[0][5].toString(), esperado);
-    QCOMPARE(rows[0][6].toString(), esperado);
+    expectFailure(answer, ajuste, "Erro na requisição/v1/recebimento" + mensagem);
 }
 
 void TestHostilePeers::millionBracketsInTheAnswer() {
     // 2 MB of nesting: refused by the reader (no stack overflow), judged a failure, and what is kept of
     // it is cut at 1 MiB.
-    CloudFixture fixture;
     const QByteArray body =
         R"({"result":1,"status":)" + QByteArray(1000000, '[') + QByteArray(1000000, ']') + "}";
-    fixture.server().setAnswer(status(200, "OK", body));
-    tTessivarApi api(fixture.database());
-    QElapsedTimer elapsed;
-    elapsed.start();
-    QString raised;
-    try {
-        api.integrarRecebimentoGado(tInsere, 10);
-    } catch (const std::exception& error) {
-        raised = QString::fromUtf8(error.what());
-    }
-    QVERIFY2(elapsed.elapsed() < 5000, qPrintable(QString::number(elapsed.elapsed())));
     const QString kept =
         QString::fromLatin1(body.left(LimiteTextoPadrao)) +
         QStringLiteral("… [texto cortado: %1 de %2 caracteres]").arg(LimiteTextoPadrao).arg(body.size());
-    QCOMPARE(raised, kept);
-    const QList<QVariantList> rows = fixture.logRows();
-    QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0][3].toString(), QString("Falha na Execução"));
-    QCOMPARE(rows[0][5].toString(), kept);
-    QCOMPARE(rows[0][6].toString(), kept);
+    expectFailure(
+        status(200, "OK", body), [](tTessivarApi&) {}, kept);
 }
 
 QTEST_GUILESS_MAIN(TestHostilePeers)

@@ -4,6 +4,7 @@
 #include "SchemaFixture.h"
 #include "common/U_Funcoes.h"
 #include "host/U_Datamodule_Library.h"
+#include "platform/app/Error.h"
 #include "platform/app/Localizer.h"
 #include "platform/db/Query.h"
 
@@ -102,6 +103,21 @@ private slots:
         } catch (const DatabaseError& e) {
             QVERIFY2(e.message().startsWith("ORA-01979"), qPrintable(e.message()));
             QVERIFY(!e.message().contains("WRONG")); // never shown
+        }
+        QVERIFY(!dm.Database1->connected());
+    }
+
+    // A double quote would end the quoted password early and let the rest reach the statement.
+    void rolePasswordWithDoubleQuoteIsRefused() {
+        useOwnConnection("abc\" IDENTIFIED BY \"x");
+        TDataModule_Library dm;
+        try {
+            EmpresaAtual();
+            QFAIL("connected with a password holding a double quote");
+        } catch (const korva::Error& e) {
+            const QString message = e.message();
+            QVERIFY2(message.contains("aspas duplas"), qPrintable(message));
+            QVERIFY(!message.contains("abc")); // never shown
         }
         QVERIFY(!dm.Database1->connected());
     }

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 using korva::app::Application;
 
@@ -187,8 +188,33 @@ bool marcaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog, bool marcado) 
     return marca(log.view_log, QStringLiteral("ID_INTEGRACAO_LOG"), idLog, marcado);
 }
 
+int linhaDoItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem) {
+    korva::db::Query* itens = log.Q_Log_Item;
+    if (!itens->active() || !itens->locate(QStringLiteral("ID_INTEGRACAO_LOG_ITEM"), double(idItem)))
+        return -1;
+    const int item = itens->currentRow();
+    const int entrada = itens->fieldByName(QStringLiteral("ID_INTEGRACAO_LOG")).asInteger();
+    if (!focaEntrada(log, entrada))
+        return -1;
+    korva::ui::GridModel* modelo = log.view_log->gridModel();
+    const int linhaEntrada = modelo->viewRow(log.Q_Log->currentRow());
+    modelo->setExpanded(linhaEntrada, true);
+    for (int linha = linhaEntrada + 1; linha < modelo->rowCount() && modelo->dataRow(linha) < 0; ++linha)
+        if (modelo->rowAt(linha).detailRow == item)
+            return linha;
+    return -1;
+}
+
 bool marcaItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem) {
-    return marca(log.view_log_item, QStringLiteral("ID_INTEGRACAO_LOG_ITEM"), idItem, true);
+    const int linha = linhaDoItem(log, idItem);
+    if (linha < 0)
+        return false;
+    korva::ui::GridView* view = log.view_log;
+    view->scrollTo(view->gridModel()->index(linha, 1));
+    const int coluna = log.view_log_item->columnIndex(QStringLiteral("SELECIONADO"));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->detailCellRect(linha, coluna).center());
+    const int item = view->gridModel()->rowAt(linha).detailRow;
+    return log.view_log_item->isChecked(item, coluna);
 }
 
 bool focaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog) {

@@ -68,7 +68,8 @@ bool seleciona(TF_ConsoleIntegracao& console, int recurso);
 QList<int> recursos(TF_ConsoleIntegracao& console);
 /// Runs `passo` inside the editor that `abre` opens modally; the step must close it. False when no
 /// editor opened.
-bool noEditor(const std::function<void()>& abre, const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo);
+bool noEditor(const std::function<void()>& abre,
+              const std::function<void(TF_ConsoleIntegracaoDetalhe&)>& passo);
 
 /// The log viewer of the console's current resource, shown (not modally) as "&Detalhes" shows it, with
 /// the workstation's date taken from the server clock of `f`: its FormShow has run.
@@ -78,7 +79,10 @@ korva::framework::FormPtr<TF_ConsoleIntegracaoDetalheLog> abreLog(TF_ConsoleInte
 QList<int> entradas(const TF_ConsoleIntegracaoDetalheLog& log);
 /// Ticks (or clears) the selection box of the entry as the user does; false when it is not shown.
 bool marcaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog, bool marcado = true);
-/// Ticks the selection box of an item of the current entry; false when it is not shown.
+/// The grid row of an item, its entry opened as the entry's +/- box does; -1 when it is not listed.
+int linhaDoItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem);
+/// Clicks the selection box of an item beneath its entry (opened first); false when it is not listed
+/// or the click did not tick it.
 bool marcaItem(TF_ConsoleIntegracaoDetalheLog& log, int idItem);
 /// Makes the entry the current row of the list (its items show beneath it).
 bool focaEntrada(TF_ConsoleIntegracaoDetalheLog& log, int idLog);

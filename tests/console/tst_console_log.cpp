@@ -12,7 +12,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/Style.h"
 #include "tests/support/MessageBoxAnswerer.h"
 
@@ -127,6 +126,29 @@ QColor fundo(korva::ui::GridView* view, int dataRow) {
     return view->cellStyle(view->gridModel()->index(viewRow, 1)).background;
 }
 
+// The items shown beneath an entry, in order (none while it is closed).
+QList<int> itensSob(const TF_ConsoleIntegracaoDetalheLog& log, int idLog) {
+    const korva::ui::GridModel* modelo = log.view_log->gridModel();
+    const int id = log.Q_Log->fieldIndex("ID_INTEGRACAO_LOG");
+    const int campo = log.Q_Log_Item->fieldIndex("ID_INTEGRACAO_LOG_ITEM");
+    int linha = 0;
+    while (linha < modelo->rowCount() &&
+           (modelo->dataRow(linha) < 0 || log.Q_Log->value(modelo->dataRow(linha), id).toInt() != idLog))
+        ++linha;
+    QList<int> itens;
+    for (++linha; linha < modelo->rowCount() && modelo->dataRow(linha) < 0; ++linha)
+        if (const int item = modelo->rowAt(linha).detailRow; item >= 0)
+            itens << log.Q_Log_Item->value(item, campo).toInt();
+    return itens;
+}
+
+// The colour an item's cell was painted with (a corner of it, clear of its text).
+QColor corPintada(TF_ConsoleIntegracaoDetalheLog& log, int linha) {
+    korva::ui::GridView* view = log.view_log;
+    const QRect celula = view->detailCellRect(linha, log.view_log_item->columnIndex("CHAVE"));
+    return view->viewport()->grab().toImage().pixelColor(celula.topLeft() + QPoint(1, 1));
+}
+
 QVariant informacoes(ConsoleFixture& f, int id) {
     return f.value("SELECT INFORMACOES FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_LOG = :ID",
                    {{"ID", id}});
@@ -191,10 +213,10 @@ void TestConsoleLog::janela() {
     QCOMPARE(log.pnIntegracaoAjustada->palette().color(QPalette::Window), Ajustada);
     QCOMPARE(log.pnIntegracaoErro->size(), QSize(12, 12));
     for (const char* nome :
-         {"lvl_log", "view_log", "lvl_log_item", "view_log_item", "grid_log", "PNLHorario", "PNLData",
-          "edtHorarioInicial", "edtDataFinal", "b_SelecionarTodos", "Q_Log", "Q_Log_Item", "Q_Datas"})
+         {"view_log", "view_log_item", "grid_log", "PNLHorario", "PNLData", "edtHorarioInicial",
+          "edtDataFinal", "b_SelecionarTodos", "Q_Log", "Q_Log_Item", "Q_Datas"})
         QVERIFY2(log.findChild<QObject*>(QLatin1String(nome)), nome);
-    QVERIFY(!log.grid_log->detailVisible());
+    QVERIFY(!log.view_log->detailVisible());
     const auto& colunas = log.view_log->gridModel()->columns();
     QCOMPARE(colunas.at(0).fieldName, QStringLiteral("SELECIONADO"));
     QVERIFY(!colunas.at(0).filterable);
@@ -202,7 +224,6 @@ void TestConsoleLog::janela() {
     QCOMPARE(colunas.at(3).caption, QStringLiteral("Situação"));
     QCOMPARE(colunas.at(3).width, 188);
     QVERIFY(log.view_log->columnFiltering());
-    QVERIFY(log.view_log_item->columnFiltering());
 
     korva::app::LanguageDispatcher idioma;
     idioma.setActiveLanguage(3);
@@ -422,7 +443,7 @@ void TestConsoleLog::periodoVazioSemSubItens() {
     QVERIFY(log.Q_Log->active());
     QCOMPARE(log.Q_Log->rowCount(), 0);
     QVERIFY(!log.modoSubItem());
-    QVERIFY(!log.grid_log->detailVisible());
+    QVERIFY(!log.view_log->detailVisible());
     QVERIFY(!log.b_SelecionarTodos->isHidden());
     QVERIFY(!log.view_log->isColumnHidden(0));
     QVERIFY(f.errors.isEmpty());
@@ -638,20 +659,29 @@ void TestConsoleLog::subItens() {
     gravaItem(f, 5003, 1002, 1, "Rejeição 204");
     gravaItem(f, 5004, 1003, 1);
     gravaItem(f, 5005, 1004, 1);
+    grava(f, {1006, agora.addSecs(-60), Falha, 0, {}, "E", {}, 8});
+    gravaItem(f, 5006, 1006, 0);
     auto j = abre(f, 8);
     TF_ConsoleIntegracaoDetalheLog& log = *j.log;
-    QCOMPARE(entradas(log), (QList<int>{1002, 1001}));
+    QCOMPARE(entradas(log), (QList<int>{1006, 1002, 1001}));
     QVERIFY(log.modoSubItem());
-    QVERIFY(log.grid_log->detailVisible());
+    QVERIFY(log.view_log->detailVisible());
     QVERIFY(log.view_log->isColumnHidden(0));
     QVERIFY(log.b_SelecionarTodos->isHidden());
     QVERIFY(log.b_DesmarcarTodos->isHidden());
     // Only the items of the entries listed were read.
-    QCOMPARE(log.Q_Log_Item->rowCount(), 3);
-    QVERIFY(focaEntrada(log, 1001));
-    QCOMPARE(log.view_log_item->visibleRows().size(), std::size_t(2));
-    QCOMPARE(fundo(log.view_log_item, 1), Erro);
-    QVERIFY(fundo(log.view_log_item, 0) != Erro);
+    QCOMPARE(log.Q_Log_Item->rowCount(), 4);
+    // The entries with a failed item open, each over its own items; the one whose items all
+    // succeeded stays closed until opened.
+    QCOMPARE(itensSob(log, 1001), (QList<int>{5001, 5002}));
+    QCOMPARE(itensSob(log, 1002), QList<int>{5003});
+    QCOMPARE(itensSob(log, 1006), QList<int>{});
+    QVERIFY(linhaDoItem(log, 5006) > 0);
+    QCOMPARE(itensSob(log, 1006), QList<int>{5006});
+    // The item colouring, as painted: only the item still to resolve is red.
+    QCOMPARE(corPintada(log, linhaDoItem(log, 5002)), Erro);
+    QVERIFY(corPintada(log, linhaDoItem(log, 5001)) != Erro);
+    QVERIFY(corPintada(log, linhaDoItem(log, 5006)) != Erro);
 
     QVERIFY(marcaItem(log, 5002));
     QCOMPARE(log.ContaSelecionados(), 1);

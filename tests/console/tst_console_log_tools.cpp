@@ -16,7 +16,6 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DateTimeEdit.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MasterDetailGrid.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QBarSet>
@@ -28,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QStackedBarSeries>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -365,10 +365,8 @@ void TestConsoleLogTools::painel() {
     painel.secao(LogPayloadPane::Mensagem)->copiar()->click();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Lote 5002 sem pesagem de carcaças"));
 
-    // In the item level the pane shows the item, which has no additional information.
-    log.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&log));
-    log.view_log_item->setFocus();
+    // On an item's row the pane shows the item, which has no additional information.
+    log.view_log->setCurrentIndex(log.view_log->gridModel()->index(linhaDoItem(log, 11), 1));
     QTRY_COMPARE(mostrado(painel, LogPayloadPane::Envio), QStringLiteral("{\n  \"item\": 1\n}"));
     QCOMPARE(mostrado(painel, LogPayloadPane::Mensagem), QStringLiteral("Rejeição 539"));
     QCOMPARE(painel.secao(LogPayloadPane::Envio)->titulo()->text(), QStringLiteral("Arquivo Enviado"));

@@ -26,6 +26,14 @@ void compareValue(const QVariant& actual, const QVariant& expected) {
     }
 }
 
+/// A derived table of one column V holding the values given, one row each.
+QString rowsOf(const QStringList& values) {
+    QStringList selects;
+    for (const QString& value : values)
+        selects.append("SELECT " + value + " V FROM DUAL");
+    return "(" + selects.join(" UNION ALL ") + ")";
+}
+
 void addValueColumns() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QVariant>("expected");
@@ -33,7 +41,7 @@ void addValueColumns() {
 
 void addErrorColumns() {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("code"); ///< empty: Oracle runs the statement
 }
 
 /// One table of every kind the DML cases write to.
@@ -53,6 +61,8 @@ private slots:
     void nullsAndStrings() { valueCase(); }
     void numbers_data();
     void numbers() { valueCase(); }
+    void aggregates_data();
+    void aggregates() { valueCase(); }
     void dates_data();
     void dates() { valueCase(); }
     void queries_data();
@@ -61,10 +71,16 @@ private slots:
     void errors() { errorCase(); }
     void strictness_data();
     void strictness() { errorCase(); }
+    void grouping_data();
+    void grouping() { errorCase(); }
+    void outerJoins_data();
+    void outerJoins() { errorCase(); }
     void nullsSortLast();
     void derivedTablesKeepDates();
     void writesKeepColumnTypes_data();
     void writesKeepColumnTypes();
+    void numberStorage_data();
+    void numberStorage();
 
 private:
     void valueCase();
@@ -87,8 +103,12 @@ void TestEngineConformance::errorCase() {
     QFETCH(QString, code);
     EngineFixture f;
     createTables(f);
-    const QString error = f.errorOf(sql);
-    QVERIFY2(error.startsWith(code + ":"), qPrintable(sql + " -> " + (error.isEmpty() ? "no error" : error)));
+    const QString error = f.errorOf(sql, {{"B", 1}});
+    if (code.isEmpty())
+        QVERIFY2(error.isEmpty(), qPrintable(sql + " -> " + error));
+    else
+        QVERIFY2(error.startsWith(code + ":"),
+                 qPrintable(sql + " -> " + (error.isEmpty() ? "no error" : error)));
 }
 
 void TestEngineConformance::nullsAndStrings_data() {
@@ -136,21 +156,72 @@ void TestEngineConformance::numbers_data() {
     QTest::newRow("ROUND documented") << "SELECT ROUND(15.193, 1) FROM DUAL" << QVariant(15.2);
     QTest::newRow("ROUND negative places") << "SELECT ROUND(15.193, -1) FROM DUAL" << QVariant(20.0);
     QTest::newRow("ROUND negative half") << "SELECT ROUND(-2.5) FROM DUAL" << QVariant(-3.0);
+    // "NUMBER values are rounded up (for positive values)": ROUND(1.5) = 2, ROUND(2.5) = 3.
+    QTest::newRow("ROUND half up") << "SELECT ROUND(1.5) + ROUND(2.5) FROM DUAL" << QVariant(5.0);
+    QTest::newRow("ROUND negative value") << "SELECT ROUND(-15.193, 1) FROM DUAL" << QVariant(-15.2);
     QTest::newRow("TRUNC documented") << "SELECT TRUNC(15.79, -1) FROM DUAL" << QVariant(10.0);
+    QTest::newRow("TRUNC one place") << "SELECT TRUNC(15.79, 1) FROM DUAL" << QVariant(15.7);
+    QTest::newRow("TRUNC negative value") << "SELECT TRUNC(-15.79, 1) FROM DUAL" << QVariant(-15.7);
     QTest::newRow("TRUNC decimal") << "SELECT TRUNC(1.15 * 100) FROM DUAL" << QVariant(115.0);
     QTest::newRow("MOD") << "SELECT MOD(11, 4) FROM DUAL" << QVariant(3.0);
     QTest::newRow("MOD negative") << "SELECT MOD(-11, 4) FROM DUAL" << QVariant(-3.0);
     QTest::newRow("MOD by zero") << "SELECT MOD(11, 0) FROM DUAL" << QVariant(11.0);
+    QTest::newRow("MOD negative divisor") << "SELECT MOD(11, -4) FROM DUAL" << QVariant(3.0);
+    QTest::newRow("MOD of decimals") << "SELECT MOD(1.1, 0.2) FROM DUAL" << QVariant(0.1);
     // REMAINDER uses the integer nearest to n2/n1: 11/4 = 2.75 -> 3, 11 - 12 = -1.
     QTest::newRow("REMAINDER") << "SELECT REMAINDER(11, 4) FROM DUAL" << QVariant(-1.0);
     QTest::newRow("CEIL") << "SELECT CEIL(15.7) FROM DUAL" << QVariant(16.0);
+    QTest::newRow("CEIL negative") << "SELECT CEIL(-15.7) FROM DUAL" << QVariant(-15.0);
     QTest::newRow("FLOOR") << "SELECT FLOOR(15.7) FROM DUAL" << QVariant(15.0);
+    QTest::newRow("FLOOR negative") << "SELECT FLOOR(-15.7) FROM DUAL" << QVariant(-16.0);
+    // Whole numbers keep every digit up to 64 bits; decimals keep 15 significant digits.
+    QTest::newRow("whole product beyond a double")
+        << "SELECT TO_CHAR(3037000499 * 3037000499) FROM DUAL" << QVariant("9223372030926249001");
+    QTest::newRow("fifteen digits compare")
+        << "SELECT CASE WHEN 1234567890.12345 + 0.00001 = 1234567890.12346 THEN 1 ELSE 0 END FROM DUAL"
+        << QVariant(1.0);
     QTest::newRow("division is exact") << "SELECT 7 / 2 FROM DUAL" << QVariant(3.5);
     QTest::newRow("text converts") << "SELECT '5' + 1 FROM DUAL" << QVariant(6.0);
     QTest::newRow("CAST text to number") << "SELECT CAST('12.5' AS NUMBER) FROM DUAL" << QVariant(12.5);
     QTest::newRow("TO_CHAR FM trailing point") << "SELECT TO_CHAR(5, 'FM999.99') FROM DUAL" << QVariant("5.");
     QTest::newRow("TO_CHAR fixed") << "SELECT TO_CHAR(5, '999.99') FROM DUAL" << QVariant("   5.00");
     QTest::newRow("TO_CHAR plain") << "SELECT TO_CHAR(0.5) FROM DUAL" << QVariant(".5");
+}
+
+void TestEngineConformance::aggregates_data() {
+    addValueColumns();
+    // SUM and AVG add as the operators do: in decimal.
+    const QString tenths = rowsOf(QStringList(10, "0.1"));
+    QTest::newRow("SUM of ten tenths") << "SELECT SUM(V) FROM " + tenths << QVariant(1.0);
+    QTest::newRow("SUM of ten tenths equals one")
+        << "SELECT CASE WHEN SUM(V) = 1 THEN 1 ELSE 0 END FROM " + tenths << QVariant(1.0);
+    QTest::newRow("AVG of decimals") << "SELECT AVG(V) FROM " + rowsOf({"0.1", "0.2"}) << QVariant(0.15);
+    QTest::newRow("AVG of whole numbers") << "SELECT AVG(V) FROM " + rowsOf({"1", "2"}) << QVariant(1.5);
+    QTest::newRow("SUM of money") << "SELECT CASE WHEN SUM(V) = 1259.66 THEN 1 ELSE 0 END FROM " +
+                                         rowsOf({"19.99", "0.01", "5.1", "1234.56", "0.33", "-0.33"})
+                                  << QVariant(1.0);
+    QTest::newRow("SUM of whole numbers beyond a double")
+        << "SELECT TO_CHAR(SUM(V)) FROM " + rowsOf({"9007199254740993", "2"}) << QVariant("9007199254740995");
+    QTest::newRow("SUM past 64 bits")
+        << "SELECT CASE WHEN SUM(V) > 9223372036854775000 THEN 1 ELSE 0 END FROM " +
+               rowsOf({"9223372036854775807", "9223372036854775807"})
+        << QVariant(1.0);
+    // "If the function is applied to an empty set, it returns null" (aggregate functions other than COUNT).
+    QTest::newRow("SUM of no rows") << "SELECT SUM(V) FROM " + rowsOf({"1"}) + " WHERE V = 0" << QVariant();
+    QTest::newRow("SUM skips nulls") << "SELECT SUM(V) FROM " + rowsOf({"NULL", "0.5"}) << QVariant(0.5);
+    QTest::newRow("AVG skips nulls") << "SELECT AVG(V) FROM " + rowsOf({"NULL", "0.5", "1"})
+                                     << QVariant(0.75);
+    QTest::newRow("SUM DISTINCT") << "SELECT SUM(DISTINCT V) FROM " + rowsOf({"0.1", "0.1", "0.2"})
+                                  << QVariant(0.3);
+    // A moving window adds the row entering it and takes away the one leaving it.
+    QTest::newRow("SUM over a moving window")
+        << "SELECT MAX(S) FROM (SELECT SUM(V) OVER (ORDER BY V ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) S "
+           "FROM " +
+               rowsOf({"0.1", "0.2", "0.3", "0.4"}) + ")"
+        << QVariant(0.7);
+    QTest::newRow("AVG over a partition")
+        << "SELECT MIN(A) FROM (SELECT AVG(V) OVER (PARTITION BY 1) A FROM " + rowsOf({"0.1", "0.2"}) + ")"
+        << QVariant(0.15);
 }
 
 void TestEngineConformance::dates_data() {
@@ -213,6 +284,9 @@ void TestEngineConformance::queries_data() {
     QTest::newRow("outer join operator") << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
                                                 " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+)"
                                          << QVariant("1/3");
+    QTest::newRow("outer join on unqualified columns")
+        << "SELECT COUNT(W) || '/' || COUNT(*) FROM " + three + " A, (SELECT 1 W FROM DUAL) B WHERE V = W(+)"
+        << QVariant("1/3");
     QTest::newRow("outer join with a constant")
         << "SELECT COUNT(B.V) FROM " + three +
                " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND B.V(+) = 2"
@@ -302,10 +376,85 @@ void TestEngineConformance::strictness_data() {
                                    << "ORA-00904";
     QTest::newRow("glob operator") << "SELECT 1 FROM DUAL WHERE DUMMY GLOB 'X*'"
                                    << "ORA-00920";
-    QTest::newRow("column neither grouped nor aggregated") << "SELECT ID, COUNT(*) FROM KORVA.CONF_T"
-                                                           << "ORA-00937";
-    QTest::newRow("column not in GROUP BY") << "SELECT ID, NOME, COUNT(*) FROM KORVA.CONF_T GROUP BY ID"
+}
+
+void TestEngineConformance::grouping_data() {
+    addErrorColumns();
+    const QString from = " FROM KORVA.CONF_T ";
+    // Select list, HAVING and ORDER BY may use only GROUP BY expressions, aggregates and constants.
+    QTest::newRow("column neither grouped nor aggregated") << "SELECT ID, COUNT(*)" + from << "ORA-00937";
+    QTest::newRow("column not in GROUP BY") << "SELECT ID, NOME, COUNT(*)" + from + "GROUP BY ID"
                                             << "ORA-00979";
+    QTest::newRow("expression over a grouped column") << "SELECT ID + 1, COUNT(*)" + from + "GROUP BY ID"
+                                                      << "";
+    QTest::newRow("grouped expression inside another") << "SELECT (ID + 1) * 2" + from + "GROUP BY ID + 1"
+                                                       << "";
+    QTest::newRow("other spacing and case") << "SELECT upper( nome )" + from + "GROUP BY UPPER(NOME)"
+                                            << "";
+    QTest::newRow("qualified and plain column") << "SELECT T.ID FROM KORVA.CONF_T T GROUP BY ID"
+                                                << "";
+    QTest::newRow("constants and binds") << "SELECT 1, 'x', SYSDATE, :B, COUNT(*)" + from << "";
+    QTest::newRow("column of a grouped expression") << "SELECT ID" + from + "GROUP BY ID + 1"
+                                                    << "ORA-00979";
+    QTest::newRow("ungrouped column beside grouped ones") << "SELECT ID + VALOR" + from + "GROUP BY ID"
+                                                          << "ORA-00979";
+    // QTD * ID + 1 is (QTD * ID) + 1: the grouped ID + 1 is not one of its operands.
+    QTest::newRow("grouped tokens bound otherwise") << "SELECT QTD * ID + 1" + from + "GROUP BY ID + 1, QTD"
+                                                    << "ORA-00979";
+    QTest::newRow("HAVING on an aggregate") << "SELECT NOME" + from + "GROUP BY NOME HAVING COUNT(*) > 0"
+                                            << "";
+    QTest::newRow("HAVING on an ungrouped column")
+        << "SELECT ID" + from + "GROUP BY ID HAVING NOME IS NOT NULL"
+        << "ORA-00979";
+    QTest::newRow("HAVING without GROUP BY") << "SELECT COUNT(*)" + from + "HAVING COUNT(*) > 0"
+                                             << "";
+    QTest::newRow("ORDER BY alias and position")
+        << "SELECT NOME N, COUNT(*) C" + from + "GROUP BY NOME ORDER BY C DESC, 1, N NULLS FIRST"
+        << "";
+    QTest::newRow("ORDER BY an aggregate") << "SELECT NOME" + from + "GROUP BY NOME ORDER BY MAX(ID)"
+                                           << "";
+    QTest::newRow("ORDER BY an ungrouped column") << "SELECT ID" + from + "GROUP BY ID ORDER BY NOME"
+                                                  << "ORA-00979";
+    QTest::newRow("ORDER BY an ungrouped column of one group") << "SELECT COUNT(*)" + from + "ORDER BY NOME"
+                                                               << "ORA-00937";
+    QTest::newRow("ORDER BY of a compound query")
+        << "SELECT NOME" + from + "UNION SELECT MAX(NOME)" + from + "ORDER BY NOME"
+        << "";
+    // Oracle runs these; the engine cannot, and says so rather than calling them wrong.
+    QTest::newRow("ROLLUP") << "SELECT ID, COUNT(*)" + from + "GROUP BY ROLLUP (ID)"
+                            << "ORA-03001";
+    QTest::newRow("CUBE") << "SELECT ID, COUNT(*)" + from + "GROUP BY NOME, CUBE (ID)"
+                          << "ORA-03001";
+    QTest::newRow("GROUPING SETS") << "SELECT ID, COUNT(*)" + from + "GROUP BY GROUPING SETS ((ID), ())"
+                                   << "ORA-03001";
+}
+
+void TestEngineConformance::outerJoins_data() {
+    addErrorColumns();
+    const QString two = " FROM KORVA.CONF_T A, KORVA.CONF_T B WHERE ";
+    QTest::newRow("unqualified column of one table")
+        << "SELECT A.ID FROM DUAL D, KORVA.CONF_T A WHERE D.DUMMY = NOME(+)"
+        << "";
+    QTest::newRow("column of both tables") << "SELECT 1" + two + "A.ID = NOME(+)"
+                                           << "ORA-00918";
+    QTest::newRow("column of neither table") << "SELECT 1" + two + "A.ID = NADA(+)"
+                                             << "ORA-00904";
+    QTest::newRow("beside ANSI JOIN")
+        << "SELECT 1 FROM KORVA.CONF_T A JOIN DUAL D ON 1 = 1 WHERE D.DUMMY = A.NOME(+)"
+        << "ORA-25156";
+    QTest::newRow("two outer-joined tables in one condition") << "SELECT 1" + two + "A.ID(+) = B.ID(+)"
+                                                              << "ORA-01468";
+    QTest::newRow("tables outer-joined to each other")
+        << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD = A.QTD(+)"
+        << "ORA-01416";
+    QTest::newRow("beside OR") << "SELECT 1" + two + "A.ID = B.ID(+) OR A.ID = 1"
+                               << "ORA-01719";
+    QTest::newRow("with IN") << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD(+) IN (1, 2)"
+                             << "ORA-01719";
+    // Since 12c a table may be the optional side of joins to several tables (ORA-01417 before).
+    QTest::newRow("optional to two tables") << "SELECT 1 FROM KORVA.CONF_T A, KORVA.CONF_T B, KORVA.CONF_T C "
+                                               "WHERE A.ID = C.ID(+) AND B.ID = C.QTD(+)"
+                                            << "";
 }
 
 void TestEngineConformance::nullsSortLast() {
@@ -365,6 +514,59 @@ void TestEngineConformance::writesKeepColumnTypes() {
     compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 2").arg(column)), stored);
     f.exec(QString("UPDATE KORVA.CONF_T SET %1 = %2 WHERE ID = 1").arg(column, value));
     compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 1").arg(column)), stored);
+}
+
+void TestEngineConformance::numberStorage_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVariant>("stored"); ///< a text "ORA-nnnnn": the error the insert raises
+    const QVariant tooLarge("ORA-01438");
+    // The reference's table of how precision and scale store 7,456,123.89.
+    QTest::newRow("NUMBER") << "NUMBER"
+                            << "7456123.89" << QVariant(7456123.89);
+    QTest::newRow("NUMBER(*,1)") << "NUMBER(*,1)"
+                                 << "7456123.89" << QVariant(7456123.9);
+    QTest::newRow("NUMBER(9)") << "NUMBER(9)"
+                               << "7456123.89" << QVariant(7456124.0);
+    QTest::newRow("NUMBER(9,2)") << "NUMBER(9,2)"
+                                 << "7456123.89" << QVariant(7456123.89);
+    QTest::newRow("NUMBER(9,1)") << "NUMBER(9,1)"
+                                 << "7456123.89" << QVariant(7456123.9);
+    QTest::newRow("NUMBER(6)") << "NUMBER(6)"
+                               << "7456123.89" << tooLarge;
+    QTest::newRow("NUMBER(7,-2)") << "NUMBER(7,-2)"
+                                  << "7456123.89" << QVariant(7456100.0);
+    // The same for 123.89 and small fractions, where the scale exceeds the precision.
+    QTest::newRow("NUMBER(3)") << "NUMBER(3)"
+                               << "123.89" << QVariant(124.0);
+    QTest::newRow("NUMBER(4,2)") << "NUMBER(4,2)"
+                                 << "123.89" << tooLarge;
+    QTest::newRow("NUMBER(6,-2)") << "NUMBER(6,-2)"
+                                  << "123.89" << QVariant(100.0);
+    QTest::newRow("NUMBER(4,5) keeps") << "NUMBER(4,5)"
+                                       << ".01234" << QVariant(0.01234);
+    QTest::newRow("NUMBER(4,5) rounds") << "NUMBER(4,5)"
+                                        << ".000127" << QVariant(0.00013);
+    QTest::newRow("NUMBER(2,7) rounds") << "NUMBER(2,7)"
+                                        << ".00000123" << QVariant(0.0000012);
+    QTest::newRow("NUMBER(2,5) exponent") << "NUMBER(2,5)"
+                                          << "1.2e-5" << QVariant(0.00001);
+}
+
+void TestEngineConformance::numberStorage() {
+    QFETCH(QString, type);
+    QFETCH(QString, value);
+    QFETCH(QVariant, stored);
+    EngineFixture f;
+    f.exec(QString("CREATE TABLE KORVA.CONF_P (V %1)").arg(type));
+    const QString insert = QString("INSERT INTO KORVA.CONF_P (V) VALUES (%1)").arg(value);
+    if (stored.typeId() == QMetaType::QString) {
+        const QString error = f.errorOf(insert);
+        QVERIFY2(error.startsWith(stored.toString() + ":"), qPrintable(error));
+        return;
+    }
+    f.exec(insert);
+    compareValue(f.value("SELECT V FROM KORVA.CONF_P"), stored);
 }
 
 QTEST_GUILESS_MAIN(TestEngineConformance)

@@ -27,6 +27,7 @@ private:
         QString err;
     };
     Result host(const QStringList& arguments);
+    QDateTime serverTime(const QString& db);
 
     QTemporaryDir m_dir;
     QString m_db;
@@ -40,6 +41,12 @@ TestHostCli::Result TestHostCli::host(const QStringList& arguments) {
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+}
+
+QDateTime TestHostCli::serverTime(const QString& db) {
+    const Result result =
+        host({"sql", "--db", db, "select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') S from dual"});
+    return QDateTime::fromString(result.out.section('\n', 1, 1), "dd/MM/yyyy HH:mm:ss");
 }
 
 void TestHostCli::initTestCase() {
@@ -150,11 +157,11 @@ void TestHostCli::clockOffset() {
     const Result set = host({"clock", "--db", db, "--offset", "-181"});
     QVERIFY2(set.code == 0, qPrintable(set.err));
     QVERIFY2(set.out.contains("offset -181 minutes"), qPrintable(set.out));
-    const Result behind =
-        host({"sql", "--db", db, "select TO_CHAR(SYSDATE, 'DD/MM/YYYY HH24:MI:SS') S from dual"});
-    const QDateTime server = QDateTime::fromString(behind.out.section('\n', 1, 1), "dd/MM/yyyy HH:mm:ss");
-    QVERIFY(server.isValid());
-    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime()) - 181 * 60) < 120);
+    // Against the server clock of a database without offset, read the same way right after.
+    const QDateTime behind = serverTime(db);
+    const QDateTime plain = serverTime(m_db);
+    QVERIFY(behind.isValid() && plain.isValid());
+    QVERIFY(qAbs(behind.secsTo(plain) - 181 * 60) < 120);
     QCOMPARE(host({"clock", "--db", db, "--offset", "x"}).code, 1);
     QCOMPARE(host({"clock", "--db", db, "--offset", "0"}).code, 0);
     QVERIFY(host({"clock", "--db", db}).out.contains("offset 0 minutes"));

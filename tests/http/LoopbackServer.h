@@ -20,10 +20,11 @@ public:
         QByteArray reason = "OK";
         QByteArray body = R"({"result":1,"status":"ok"})";
         QList<std::pair<QByteArray, QByteArray>> headers = {{"Content-Type", "application/json"}};
-        bool silent = false; ///< read the request and never answer
-        QByteArray raw;      ///< bytes sent instead of a well-formed answer
-        bool close = false;  ///< close the connection once the answer is out
-        int trickle = 0;     ///< milliseconds between single bytes of the body; 0: all at once
+        bool silent = false;        ///< read the request and never answer
+        QByteArray raw;             ///< bytes sent instead of a well-formed answer
+        bool close = false;         ///< close the connection once the answer is out
+        int trickle = 0;            ///< milliseconds between single bytes of the body; 0: all at once
+        qsizetype trickleFrom = -1; ///< the first byte trickled, when not the body's first
     };
 
     /// Plain HTTP, or HTTPS with this configuration (certificate and key).
@@ -73,7 +74,8 @@ private:
             return;
         }
         auto* timer = new QTimer(socket);
-        auto sent = std::make_shared<qsizetype>(bytes.indexOf("\r\n\r\n") + 4);
+        auto sent = std::make_shared<qsizetype>(answer_.trickleFrom >= 0 ? answer_.trickleFrom
+                                                                         : bytes.indexOf("\r\n\r\n") + 4);
         socket->write(bytes.left(*sent));
         QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes, sent] {
             if (*sent < bytes.size())

@@ -1,12 +1,11 @@
 // Grid views over a query: cell values and texts, check-box and memo cells, row colours and custom
 // draw, header clicks and client sort, column filters with visibleRows, footer summaries, current
-// row kept with the data set, master-detail levels, and rows read as the grid needs them.
+// row kept with the data set, and rows read as the grid needs them.
 #include "MemoryDatabase.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/FormatSettings.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/GridView.h"
-#include "platform/ui/MasterDetailGrid.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -33,7 +32,6 @@ private slots:
     void bandRowAboveColumnGroups();
     void footerSummariesCoverVisibleRows();
     void currentRowFollowsDataSetBothWays();
-    void masterDetailShowsCurrentMastersRows();
     void dbGridMakesColumnsFromFieldsAtEachOpen();
     void gridReadsRowsAsItNeedsThem_data();
     void gridReadsRowsAsItNeedsThem();
@@ -309,33 +307,6 @@ void TstUiGrid::currentRowFollowsDataSetBothWays() {
     QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {},
                       m_view->visualRect(m_view->gridModel()->index(0, 2)).center());
     QCOMPARE(m_query->recNo(), 4);
-}
-
-void TstUiGrid::masterDetailShowsCurrentMastersRows() {
-    m_db->exec("CREATE TABLE ITEM (ID_ITEM INTEGER, ID INTEGER, CHAVE TEXT)");
-    m_db->exec(
-        "INSERT INTO ITEM VALUES (10, 1, 'a'), (11, 2, 'b'), (12, 1, 'c'), (13, 3, 'd'), (14, 1, 'x')");
-    auto items = m_db->open("SELECT ID_ITEM, ID, CHAVE FROM ITEM ORDER BY ID_ITEM");
-    db::DataSource itemSource(items.get());
-    MasterDetailGrid grid;
-    grid.master()->setColumns(
-        {GridColumn::text("m1", "Id", "ID", 40), GridColumn::text("m2", "Nome", "NOME", 80)});
-    grid.master()->setDataSource(m_source.get());
-    grid.detail()->setColumns(
-        {GridColumn::text("d1", "Item", "ID_ITEM", 40), GridColumn::text("d2", "Chave", "CHAVE", 40)});
-    grid.detail()->setDataSource(&itemSource);
-    grid.setLink("ID", "ID");
-    QVERIFY(!grid.detailVisible());
-    QCOMPARE(grid.detail()->visibleRows(), (std::vector<int>{0, 2, 4}));
-    m_query->setRecNo(2);
-    QCOMPARE(grid.detail()->visibleRows(), std::vector<int>{1});
-    m_query->setRecNo(4);
-    QCOMPARE(grid.detail()->visibleRows(), std::vector<int>{});
-    // Every detail row under the masters the master level shows, after the detail filter.
-    grid.detail()->setColumnFilter(1, ColumnFilter::anyOf({"a", "b", "c", "d"}));
-    QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2, 1, 3}));
-    grid.master()->setColumnFilter(1, ColumnFilter::contains("Escala"));
-    QCOMPARE(grid.allDetailRows(), (std::vector<int>{0, 2}));
 }
 
 void TstUiGrid::dbGridMakesColumnsFromFieldsAtEachOpen() {
