@@ -86,6 +86,12 @@ using Procedure = std::function<void(Session&, QVariantList& args)>;
 /// A package function usable in SQL expressions, with or without parentheses.
 using Function = std::function<QVariant(Session&, const QVariantList& args)>;
 
+/// A formal parameter, for calls that name their arguments (=>) or leave one out.
+struct ProcedureParameter {
+    QString name;                         ///< upper case
+    std::optional<QVariant> defaultValue; ///< none: the argument is required
+};
+
 struct ProcedureDef {
     ProcedureDef() = default;
     ProcedureDef(QString name_, int minArgs_, int maxArgs_, Procedure body_, QList<int> outArguments_ = {})
@@ -96,7 +102,8 @@ struct ProcedureDef {
     int minArgs = 0;
     int maxArgs = 0;
     Procedure body;
-    QList<int> outArguments; ///< positions (from 0) of OUT and IN OUT arguments
+    QList<int> outArguments;              ///< positions (from 0) of OUT and IN OUT arguments
+    QList<ProcedureParameter> parameters; ///< known for site procedures; built-ins take positions only
 };
 
 struct FunctionDef {

@@ -66,8 +66,8 @@ struct Item {
 
 class Rewriter {
 public:
-    Rewriter(const QString& source, const DateColumnLookup& isDateColumn)
-        : m_src(source), m_isDateColumn(isDateColumn) {
+    Rewriter(const QString& source, const DateColumnLookup& isDateColumn, const TableColumnsLookup& columnsOf)
+        : m_src(source), m_isDateColumn(isDateColumn), m_columnsOf(columnsOf) {
         m_t = sql::tokenize(source);
         m_match = sql::matchParentheses(m_t);
         computeDepths();
@@ -257,6 +257,12 @@ private:
             if ((is(i, "CONNECT") && is(i + 1, "BY")) || (is(i, "START") && is(i + 1, "WITH")) ||
                 is(i, "PRIOR"))
                 unsupported("CONNECT BY");
+            // Super-aggregate groupings and their helper functions have no SQLite form.
+            if ((is(i, "ROLLUP") || is(i, "CUBE") || is(i, "GROUPING") || is(i, "GROUPING_ID")) &&
+                is(i + 1, "(") && !is(i - 1, "."))
+                unsupported(t(i).upper);
+            if (is(i, "GROUPING") && is(i + 1, "SETS"))
+                unsupported("GROUPING SETS");
             if ((is(i, "PIVOT") || is(i, "UNPIVOT")) && is(i + 1, "("))
                 unsupported(t(i).upper);
             if (t(i).kind == TokenKind::Bind && t(i).upper.isEmpty())
@@ -346,14 +352,6 @@ private:
                !is(m_match[i + 1] + 1, "OVER");
     }
 
-    /// Text of [b, e] in upper case without blanks, to compare an item with a GROUP BY expression.
-    QString compact(qsizetype b, qsizetype e) const {
-        QString text;
-        for (qsizetype k = b; k <= e; ++k)
-            text += t(k).isIdentifier() ? t(k).upper : sql::tokenText(m_src, t(k));
-        return text;
-    }
-
     /// Column references of [b, e] outside aggregates and subqueries, as (first, last) of their dotted name.
     QList<std::pair<qsizetype, qsizetype>> freeColumns(qsizetype b, qsizetype e) const {
         static const QSet<QString> NotColumns = {
@@ -399,52 +397,171 @@ private:
         }
     }
 
-    void checkGroupingOf(qsizetype select) const {
-        const auto items = selectItems(select);
-        if (items.isEmpty())
-            return;
-        QStringList groups;
+    /// The clauses of one query level that grouping constrains, as token ranges.
+    struct GroupedQuery {
+        QList<std::pair<qsizetype, qsizetype>> groups, having, order;
         bool grouped = false;
-        for (qsizetype k = items.last().end + 1; k < last() && m_depth[k] >= m_depth[select];
-             k = unitEnd(k) + 1) {
+    };
+
+    /// End (exclusive) of the clause starting at k: the next clause word of the same level.
+    qsizetype clauseEnd(qsizetype k) const {
+        static const QSet<QString> Ends = {"HAVING", "ORDER", "UNION",  "INTERSECT", "MINUS",
+                                           "EXCEPT", "FETCH", "OFFSET", "FOR",       "WINDOW"};
+        while (k < last() && !is(k, ")") && !is(k, ";") &&
+               !(t(k).isIdentifier() && Ends.contains(t(k).upper)) && !(is(k, "GROUP") && is(k + 1, "BY")))
+            k = unitEnd(k) + 1;
+        return k;
+    }
+
+    GroupedQuery clausesOf(qsizetype select, qsizetype from) const {
+        GroupedQuery query;
+        for (qsizetype k = from; k < last() && m_depth[k] >= m_depth[select]; k = unitEnd(k) + 1) {
             if (m_depth[k] != m_depth[select])
                 continue;
             if (is(k, "UNION") || is(k, "INTERSECT") || is(k, "MINUS") || is(k, "EXCEPT"))
                 break;
-            if (is(k, "GROUP") && is(k + 1, "BY")) {
-                grouped = true;
-                qsizetype end = k + 2;
-                while (end < last() && !is(end, ")") && !is(end, "HAVING") && !is(end, "ORDER") &&
-                       !is(end, "UNION") && !is(end, "INTERSECT") && !is(end, "MINUS") && !is(end, "FETCH"))
-                    end = unitEnd(end) + 1;
-                for (const auto& [b, e] : splitCommas(k + 2, end - 1))
-                    groups.append(compact(b, e));
-            }
+            const bool groupBy = is(k, "GROUP") && is(k + 1, "BY"),
+                       orderBy = is(k, "ORDER") && is(k + 1, "BY");
+            if (!groupBy && !orderBy && !is(k, "HAVING"))
+                continue;
+            const qsizetype start = k + (is(k, "HAVING") ? 1 : 2), end = clauseEnd(start);
+            const auto parts = splitCommas(start, end - 1);
+            if (groupBy)
+                query.groups += parts;
+            else if (orderBy)
+                query.order += parts;
+            else
+                query.having += parts;
+            query.grouped = query.grouped || groupBy;
+            k = end - 1;
         }
-        bool aggregated = grouped;
-        for (const Item& item : items) {
-            for (qsizetype k = item.begin; k <= item.exprEnd && !aggregated; ++k)
-                aggregated = isAggregateCall(k);
+        return query;
+    }
+
+    bool hasAggregate(qsizetype b, qsizetype e) const {
+        for (qsizetype k = b; k <= e; ++k) {
+            if (isAggregateCall(k))
+                return true;
         }
+        return false;
+    }
+
+    void checkGroupingOf(qsizetype select) const {
+        const auto items = selectItems(select);
+        if (items.isEmpty())
+            return;
+        const GroupedQuery query = clausesOf(select, items.last().end + 1);
+        bool aggregated = query.grouped || !query.having.isEmpty();
+        for (const Item& item : items)
+            aggregated = aggregated || hasAggregate(item.begin, item.exprEnd);
+        for (const auto& [b, e] : query.order)
+            aggregated = aggregated || hasAggregate(b, e);
         if (!aggregated)
             return;
+        const char* error = query.grouped ? "ORA-00979: not a GROUP BY expression"
+                                          : "ORA-00937: not a single-group group function";
         for (const Item& item : items) {
-            if (item.star)
-                throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
-                                          : "ORA-00937: not a single-group group function");
-            if (groups.contains(compact(item.begin, item.exprEnd)))
-                continue;
-            for (const auto& [b, e] : freeColumns(item.begin, item.exprEnd)) {
-                const QString name = compact(b, e), last = t(e).upper;
-                const bool matches = std::any_of(groups.begin(), groups.end(), [&](const QString& group) {
-                    return group == name || group == last || group.endsWith(u'.' + last) ||
-                           name.endsWith(u'.' + group);
-                });
-                if (!matches)
-                    throw OracleError(grouped ? "ORA-00979: not a GROUP BY expression"
-                                              : "ORA-00937: not a single-group group function");
-            }
+            if (item.star || !isGroupedExpr(item.begin, item.exprEnd, query.groups))
+                throw OracleError(error);
         }
+        for (const auto& [b, e] : query.having) {
+            if (!isGroupedExpr(b, e, query.groups))
+                throw OracleError(error);
+        }
+        if (followsSetOperator(select))
+            return; // the ORDER BY after a compound query sorts the whole, by the first query's columns
+        for (const auto& [b, e] : query.order) {
+            if (!isSortKeyOf(items, b, sortKeyEnd(b, e)) && !isGroupedExpr(b, sortKeyEnd(b, e), query.groups))
+                throw OracleError(error);
+        }
+    }
+
+    bool followsSetOperator(qsizetype select) const {
+        const qsizetype before = is(select - 1, "ALL") ? select - 2 : select - 1;
+        return is(before, "UNION") || is(before, "INTERSECT") || is(before, "MINUS") || is(before, "EXCEPT");
+    }
+
+    /// The sort key without ASC, DESC and NULLS FIRST/LAST.
+    qsizetype sortKeyEnd(qsizetype b, qsizetype e) const {
+        if (e - 1 > b && is(e - 1, "NULLS"))
+            e -= 2;
+        return e > b && (is(e, "ASC") || is(e, "DESC")) ? e - 1 : e;
+    }
+
+    /// ORDER BY may name a select item by its alias or its position.
+    bool isSortKeyOf(const QList<Item>& items, qsizetype b, qsizetype e) const {
+        if (b != e)
+            return false;
+        if (t(b).kind == TokenKind::Number)
+            return true;
+        return std::any_of(items.begin(), items.end(), [&](const Item& item) {
+            return item.hasAlias && t(item.end).upper == t(b).upper;
+        });
+    }
+
+    /// Whether every column of [b, e] outside aggregates stands inside a GROUP BY expression.
+    bool isGroupedExpr(qsizetype b, qsizetype e, const QList<std::pair<qsizetype, qsizetype>>& groups) const {
+        for (const auto& [cb, ce] : freeColumns(b, e)) {
+            const bool covered = std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
+                return sameColumn(group.first, group.second, cb, ce) ||
+                       containsGroup(b, e, group.first, group.second, cb, ce);
+            });
+            if (!covered)
+                return false;
+        }
+        return true;
+    }
+
+    /// A GROUP BY column and a column reference, either of them qualified (`T.COL` and `COL`).
+    bool sameColumn(qsizetype gb, qsizetype ge, qsizetype cb, qsizetype ce) const {
+        if (!isName(gb) || chainEnd(gb) != ge || t(ge).upper != t(ce).upper)
+            return false;
+        const QStringList group = chainName(gb, ge).split(u'.'), column = chainName(cb, ce).split(u'.');
+        const qsizetype shared = std::min(group.size(), column.size());
+        return group.mid(group.size() - shared) == column.mid(column.size() - shared);
+    }
+
+    /// Whether the GROUP BY expression [gb, ge] occurs in [b, e] as a whole operand around [cb, ce]: the
+    /// same tokens (so spacing and case do not matter), bound no tighter by the operators beside them.
+    bool containsGroup(qsizetype b, qsizetype e, qsizetype gb, qsizetype ge, qsizetype cb,
+                       qsizetype ce) const {
+        const qsizetype length = ge - gb + 1;
+        const int inner = loosestOperator(gb, ge);
+        for (qsizetype p = std::max(b, ce - length + 1); p <= cb && p + length - 1 <= e; ++p) {
+            bool same = true;
+            for (qsizetype k = 0; k < length && same; ++k)
+                same = t(p + k).upper == t(gb + k).upper && t(p + k).kind == t(gb + k).kind;
+            if (same && bindingOf(p - 1, b, e) < inner && bindingOf(p + length, b, e) <= inner)
+                return true;
+        }
+        return false;
+    }
+
+    /// How tightly the operator at k binds its operands: -1 for none (outside [b, e], a parenthesis, a comma
+    /// or a keyword), 0 comparisons, 1 `+ - ||`, 2 `* /`, 3 a sign.
+    int bindingOf(qsizetype k, qsizetype b, qsizetype e) const {
+        static const QSet<QString> Comparisons = {"=", "<>", "!=", "^=", "<", ">", "<=", ">="};
+        if (k < b || k > e || t(k).kind != TokenKind::Operator)
+            return -1;
+        const bool binary = k > b && endsOperand(k - 1);
+        if (is(k, "+") || is(k, "-"))
+            return binary ? 1 : 3;
+        if (is(k, "||"))
+            return 1;
+        if (is(k, "*") || is(k, "/"))
+            return 2;
+        return Comparisons.contains(t(k).upper) ? 0 : -1;
+    }
+
+    /// The loosest operator outside parentheses in [b, e]; 4 for a single operand.
+    int loosestOperator(qsizetype b, qsizetype e) const {
+        int loosest = 4;
+        for (qsizetype k = b; k <= e; k = unitEnd(k) + 1) {
+            const int binding = bindingOf(k, b, e);
+            if (binding >= 0)
+                loosest = std::min(loosest, binding);
+        }
+        return loosest;
     }
 
     /// Whether an expression is two operands side by side with nothing joining them (`1 2`).
@@ -785,14 +902,20 @@ private:
         for (const auto& [b, e] : tables) {
             for (qsizetype k = b; k <= e; ++k) {
                 if (is(k, "JOIN"))
-                    unsupported("the outer join operator (+) beside JOIN");
+                    throw OracleError("ORA-25156: old style outer join (+) cannot be used with ANSI joins");
             }
         }
-        QMap<qsizetype, QStringList> joins; // table index -> conditions
+        QMap<qsizetype, QStringList> joins;            // table index -> conditions
+        QSet<std::pair<qsizetype, qsizetype>> outerTo; // (optional table, table it is joined to)
         for (const auto& [b, e] : conjuncts(where + 1, whereEnd)) {
             const qsizetype table = optionalTable(b, e, tables);
             if (table < 0)
                 continue;
+            for (const qsizetype other : referencedTables(b, e, tables)) {
+                if (other != table && outerTo.contains({other, table}))
+                    throw OracleError("ORA-01416: two tables cannot be outer-joined to each other");
+                outerTo.insert({table, other});
+            }
             for (qsizetype k = b; k <= e; ++k) {
                 if (isOuterMark(k))
                     blank(k, k + 2);
@@ -835,25 +958,98 @@ private:
     /// The FROM item a condition's (+) marks as optional; -1 for a condition without a mark.
     qsizetype optionalTable(qsizetype b, qsizetype e,
                             const QList<std::pair<qsizetype, qsizetype>>& tables) const {
-        QString alias;
+        qsizetype optional = -1;
         for (qsizetype k = b; k <= e; ++k) {
             if (!isOuterMark(k))
                 continue;
-            const qsizetype start = chainStart(k - 1);
-            if (start == k - 1)
-                unsupported("the outer join operator (+) on a column without its table's name");
-            if (!alias.isEmpty() && alias != t(start).upper)
-                unsupported("the outer join operator (+) on two tables in one condition");
-            alias = t(start).upper;
+            if (containsWord(b, e, "OR") || containsWord(b, e, "IN"))
+                throw OracleError("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+            const qsizetype table = tableOfColumn(chainStart(k - 1), k - 1, tables);
+            if (optional >= 0 && optional != table)
+                throw OracleError("ORA-01468: a predicate may reference only one outer-joined table");
+            optional = table;
         }
-        if (alias.isEmpty())
-            return -1;
+        return optional;
+    }
+
+    /// Whether the word occurs in [b, e] outside subqueries.
+    bool containsWord(qsizetype b, qsizetype e, const char* word) const {
+        for (qsizetype k = b; k <= e; ++k) {
+            if (is(k, "(") && is(k + 1, "SELECT"))
+                k = m_match[k];
+            else if (is(k, word))
+                return true;
+        }
+        return false;
+    }
+
+    /// The FROM items whose columns a condition names; names that resolve to none are left out.
+    QSet<qsizetype> referencedTables(qsizetype b, qsizetype e,
+                                     const QList<std::pair<qsizetype, qsizetype>>& tables) const {
+        QSet<qsizetype> referenced;
+        for (qsizetype k = b; k <= e; ++k) {
+            if (is(k, "(") && is(k + 1, "SELECT")) {
+                k = m_match[k];
+                continue;
+            }
+            if (!isName(k))
+                continue;
+            const qsizetype end = chainEnd(k);
+            if (!is(end + 1, "(") || isOuterMark(end + 1)) {
+                try {
+                    referenced.insert(tableOfColumn(k, end, tables));
+                } catch (const OracleError&) {
+                    // a column of an outer query, or not a column: no join of this level
+                }
+            }
+            k = end;
+        }
+        return referenced;
+    }
+
+    /// The FROM item a column belongs to: by its qualifier, or as the only item that has a column of its
+    /// name.
+    qsizetype tableOfColumn(qsizetype start, qsizetype end,
+                            const QList<std::pair<qsizetype, qsizetype>>& tables) const {
+        if (start < end) {
+            const QString alias = t(end - 2).upper;
+            for (qsizetype n = 0; n < tables.size(); ++n) {
+                const auto [tb, te] = tables[n];
+                if (t(te).upper == alias && (isName(te) || is(te, ")")))
+                    return n;
+            }
+            unsupported("the outer join operator (+) on " + alias + ", which the FROM clause does not name");
+        }
+        const QString column = t(end).upper;
+        qsizetype found = -1;
+        bool known = true;
         for (qsizetype n = 0; n < tables.size(); ++n) {
-            const auto [tb, te] = tables[n];
-            if (t(te).upper == alias && (isName(te) || is(te, ")")))
-                return n;
+            const QStringList columns = columnsOfItem(tables[n].first);
+            known = known && !columns.isEmpty();
+            if (!columns.contains(column))
+                continue;
+            if (found >= 0)
+                throw OracleError("ORA-00918: column ambiguously defined");
+            found = n;
         }
-        unsupported("the outer join operator (+) on " + alias + ", which the FROM clause does not name");
+        if (found < 0 && known)
+            throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(column));
+        if (found < 0)
+            unsupported("the outer join operator (+) on " + column + ", whose table is unknown");
+        return found;
+    }
+
+    /// Column names of a FROM item: a derived table's select list, or a table's columns from the catalog.
+    QStringList columnsOfItem(qsizetype b) const {
+        QStringList names;
+        if (is(b, "(") && is(b + 1, "SELECT")) {
+            for (const Item& item : selectItems(b + 1))
+                names.append(item.hasAlias || isPlainColumn(item) ? t(item.end).upper
+                                                                  : oracleColumnName(item));
+        } else if (isName(b) && m_columnsOf) {
+            names = m_columnsOf(chainName(b, chainEnd(b)));
+        }
+        return names;
     }
 
     // --- ROWNUM: numbers the rows a query level returns, before its ORDER BY ------------------------------
@@ -1366,6 +1562,7 @@ private:
 
     const QString& m_src;
     const DateColumnLookup& m_isDateColumn;
+    const TableColumnsLookup& m_columnsOf;
     QList<Token> m_t;
     QList<qsizetype> m_match;
     QList<int> m_depth;
@@ -1378,8 +1575,9 @@ private:
 
 } // namespace
 
-RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn) {
-    return Rewriter(oracleSql, isDateColumn).run();
+RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn,
+                     const TableColumnsLookup& columnsOf) {
+    return Rewriter(oracleSql, isDateColumn, columnsOf).run();
 }
 
 } // namespace korva::engine::dialect

@@ -5,9 +5,11 @@
 #include "database/SqlTokenizer.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <cmath>
 #include <exception>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace korva::engine::plsql {
 
@@ -183,9 +185,23 @@ public:
 private:
     const Variable& variable(int slot) const { return m_program.variables[size_t(slot)]; }
     void assign(int slot, const QVariant& value) { m_values[size_t(slot)] = convert(variable(slot), value); }
+    void assignField(int slot, const QString& field, const QVariant& value) {
+        QVariantHash fields = m_values[size_t(slot)].toHash();
+        fields.insert(field, value);
+        m_values[size_t(slot)] = fields;
+    }
 
     // --- blocks and handlers -------------------------------------------------------------------------------
     Flow runBlock(BlockNode& block) {
+        // A block's cursors close when it ends, however it ends.
+        struct CloseCursors {
+            Interpreter& interpreter;
+            const QList<int>& declared;
+            ~CloseCursors() {
+                for (const int slot : declared)
+                    interpreter.m_cursors.erase(slot);
+            }
+        } closeCursors{*this, block.declared};
         for (qsizetype i = 0; i < block.declared.size(); ++i) {
             const int slot = block.declared[i];
             const auto& initial = block.defaults[size_t(i)];
@@ -275,10 +291,29 @@ private:
             call(node);
             return Flow::Next;
         case Kind::Assign:
-            assign(node.target, evaluate(*node.sql));
+            if (node.field.isEmpty())
+                assign(node.target, evaluate(*node.sql));
+            else
+                assignField(node.target, node.field, evaluate(*node.sql));
             return Flow::Next;
         case Kind::If:
             return runIf(node);
+        case Kind::Open:
+            open(node.cursor, node.sql.get());
+            return Flow::Next;
+        case Kind::Fetch:
+            fetch(openCursor(node.cursor), node.targets);
+            return Flow::Next;
+        case Kind::Close:
+            openCursor(node.cursor);
+            m_cursors.erase(node.cursor);
+            return Flow::Next;
+        case Kind::ExecuteImmediate:
+            executeImmediate(node);
+            return Flow::Next;
+        case Kind::LocalCall:
+            callLocal(node);
+            return Flow::Next;
         case Kind::Exit:
         case Kind::Continue:
             if (node.sql && !test(*node.sql))
@@ -331,6 +366,8 @@ private:
     }
 
     Flow runIf(Node& node) {
+        if (node.sql) // CASE's selector
+            m_values[size_t(node.target)] = evaluate(*node.sql);
         for (Branch& branch : node.branches) {
             if (test(*branch.condition))
                 return runBody(branch.body);
@@ -347,16 +384,22 @@ private:
             return forCursor(node);
         default:
             for (;;) {
-                tick();
                 if (node.kind == Kind::While && !test(*node.sql))
                     return Flow::Next;
-                const Flow flow = runBody(node.body);
-                if (flow == Flow::Exit)
-                    return Flow::Next;
-                if (flow == Flow::Return)
+                if (Flow flow; !round(node, flow))
                     return flow;
             }
         }
+    }
+
+    /// Runs one round of a loop's body; false when the loop ends, with what the loop then gives in `flow`.
+    bool round(Node& node, Flow& flow) {
+        tick();
+        flow = runBody(node.body);
+        const bool more = flow != Flow::Exit && flow != Flow::Return;
+        if (flow != Flow::Return)
+            flow = Flow::Next;
+        return more;
     }
 
     Flow forRange(Node& node) {
@@ -366,51 +409,109 @@ private:
             valueError(QStringLiteral("FOR loop bound is NULL"));
         const qint64 low = std::llround(lowValue.toDouble());
         const qint64 high = std::llround(highValue.toDouble());
+        Flow flow = Flow::Next;
         for (qint64 k = 0; k <= high - low; ++k) {
-            tick();
             m_values[size_t(node.target)] = double(node.reverse ? high - k : low + k);
-            const Flow flow = runBody(node.body);
-            if (flow == Flow::Exit)
+            if (!round(node, flow))
                 break;
-            if (flow == Flow::Return)
-                return flow;
         }
-        return Flow::Next;
+        return flow;
     }
 
-    // The rows are read before the first round, as Oracle's cursor sees the data as of its opening.
+    // The cursor opens, gives each row to the loop's record and closes, also when the loop is left early.
     Flow forCursor(Node& node) {
-        CompiledSql& cursor = *node.sql;
-        Statement& statement = *cursor.statement;
-        statement.bind(bindsFor(cursor));
-        std::vector<QVariantHash> rows;
-        for (bool row = statement.execute(); row; row = statement.next()) {
-            if (qsizetype(rows.size()) >= MaxCursorRows) {
+        open(node.cursor, node.sql.get());
+        const auto close = qScopeGuard([&] { m_cursors.erase(node.cursor); });
+        Flow flow = Flow::Next;
+        // Looked up each round: the body may have closed it.
+        while (fetch(openCursor(node.cursor), {node.target}) && round(node, flow)) {
+        }
+        return flow;
+    }
+
+    // --- explicit cursors ----------------------------------------------------------------------------------
+    /// An open cursor: its rows are read when it opens, as Oracle's cursor sees the data as of its opening.
+    struct CursorState {
+        QStringList columns;
+        std::vector<QVariantList> rows;
+        qsizetype fetched = 0;
+        QVariant found; ///< NULL until the first FETCH
+    };
+
+    CursorState& open(int slot, CompiledSql* arguments) {
+        if (m_cursors.count(slot))
+            throw OracleError(predefinedText(6511));
+        const CursorDef& def = m_program.cursors[size_t(variable(slot).cursor)];
+        const QVariantList given = arguments ? row(*arguments) : QVariantList();
+        for (qsizetype n = 0; n < def.parameters.size(); ++n) {
+            const auto& initial = def.defaults[size_t(n)];
+            assign(def.parameters[n], n < given.size() ? given[n]
+                                      : initial        ? evaluate(*initial)
+                                                       : QVariant());
+        }
+        CursorState cursor;
+        Statement& statement = *def.query->statement;
+        statement.bind(bindsFor(*def.query));
+        for (int i = 0; i < statement.columnCount(); ++i)
+            cursor.columns.append(statement.columnName(i).toUpper());
+        for (bool more = statement.execute(); more; more = statement.next()) {
+            if (qsizetype(cursor.rows.size()) >= MaxCursorRows) {
                 statement.finish();
                 throw BoundReached(
                     QString("ORA-01013: user requested cancel of current operation (the embedded "
-                            "engine reads at most %1 rows in a cursor FOR loop)")
+                            "engine reads at most %1 rows in a cursor)")
                         .arg(MaxCursorRows));
             }
-            rows.push_back(record(statement));
+            cursor.rows.push_back(values(statement));
         }
-        for (QVariantHash& row : rows) {
-            tick();
-            m_values[size_t(node.target)] = row;
-            const Flow flow = runBody(node.body);
-            if (flow == Flow::Exit)
-                break;
-            if (flow == Flow::Return)
-                return flow;
-        }
-        return Flow::Next;
+        return m_cursors[slot] = std::move(cursor);
     }
 
-    static QVariantHash record(Statement& statement) {
-        QVariantHash fields;
+    CursorState& openCursor(int slot) {
+        const auto it = m_cursors.find(slot);
+        if (it == m_cursors.end())
+            throw OracleError(predefinedText(1001));
+        return it->second;
+    }
+
+    /// FETCH: the next row into `targets` (variables, or one record); false, leaving them as they are, past
+    /// the last row.
+    bool fetch(CursorState& cursor, const QList<int>& targets) {
+        const bool found = cursor.fetched < qsizetype(cursor.rows.size());
+        cursor.found = found ? 1 : 0;
+        if (!found)
+            return false;
+        store(targets, cursor.columns, cursor.rows[size_t(cursor.fetched++)]);
+        return true;
+    }
+
+    void store(const QList<int>& targets, const QStringList& columns, const QVariantList& row) {
+        if (targets.size() == 1 && variable(targets.first()).kind == VarKind::Record) {
+            QVariantHash fields;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                fields.insert(columns[i], row[i]);
+            m_values[size_t(targets.first())] = fields;
+            return;
+        }
+        for (qsizetype i = 0; i < targets.size(); ++i)
+            assign(targets[i], row[i]);
+    }
+
+    // %ISOPEN is always known; the others of a closed cursor raise INVALID_CURSOR.
+    QVariant cursorAttribute(int slot, const QString& attribute) const {
+        const auto it = m_cursors.find(slot);
+        if (attribute == u"ISOPEN")
+            return it != m_cursors.end() ? 1 : 0;
+        if (it == m_cursors.end())
+            throw OracleError(predefinedText(1001));
+        return attribute == u"ROWCOUNT" ? QVariant(it->second.fetched) : it->second.found;
+    }
+
+    static QVariantList values(Statement& statement) {
+        QVariantList row;
         for (int i = 0; i < statement.columnCount(); ++i)
-            fields.insert(statement.columnName(i).toUpper(), statement.value(i));
-        return fields;
+            row.append(statement.value(i));
+        return row;
     }
 
     void tick() {
@@ -451,66 +552,132 @@ private:
             case Kind::RowCount:
                 value = m_rowCount;
                 break;
+            case Kind::Cursor:
+                value = cursorAttribute(source.slot, source.name);
+                break;
             }
             values.insert(names[i], value);
         }
         return values;
     }
 
-    QVariant evaluate(CompiledSql& compiled) {
+    /// The first row of a compiled select: an expression's value, a call's arguments.
+    QVariantList row(CompiledSql& compiled) {
         Statement& statement = *compiled.statement;
         statement.bind(bindsFor(compiled));
         statement.execute();
-        const QVariant value = statement.value(0);
+        QVariantList result = values(statement);
         statement.finish();
-        return value;
+        return result;
     }
+
+    QVariant evaluate(CompiledSql& compiled) { return row(compiled).value(0); }
 
     bool test(CompiledSql& compiled) { return evaluate(compiled).toInt() == 1; }
 
-    void runSql(CompiledSql& compiled) {
-        Statement& statement = *compiled.statement;
-        statement.bind(bindsFor(compiled));
-        for (bool row = statement.execute(); row; row = statement.next()) {
+    void runSql(Statement& statement) {
+        for (bool more = statement.execute(); more; more = statement.next()) {
         }
         m_rowCount = statement.changes();
     }
 
+    void runSql(CompiledSql& compiled) {
+        compiled.statement->bind(bindsFor(compiled));
+        runSql(*compiled.statement);
+    }
+
     void selectInto(Node& node) {
-        Statement& statement = *node.sql->statement;
-        statement.bind(bindsFor(*node.sql));
+        node.sql->statement->bind(bindsFor(*node.sql));
+        selectInto(*node.sql->statement, node.targets);
+    }
+
+    /// Exactly one row into `targets`: none raises NO_DATA_FOUND, more than one TOO_MANY_ROWS.
+    void selectInto(Statement& statement, const QList<int>& targets) {
         if (!statement.execute())
             throw OracleError(predefinedText(1403));
-        QVariantList row;
-        for (int i = 0; i < statement.columnCount(); ++i)
-            row.append(statement.value(i));
-        const QVariantHash fields = record(statement);
+        const QVariantList first = values(statement);
         const bool more = statement.next();
         statement.finish();
         if (more)
             throw OracleError(predefinedText(1422));
+        if (targets.size() != 1 || variable(targets.first()).kind != VarKind::Record) {
+            if (first.size() != targets.size())
+                throw OracleError(QStringLiteral("ORA-01007: variable not in select list (the INTO list has "
+                                                 "%1 variables, the query %2 columns)")
+                                      .arg(targets.size())
+                                      .arg(first.size()));
+        }
+        QStringList columns;
+        for (int i = 0; i < statement.columnCount(); ++i)
+            columns.append(statement.columnName(i).toUpper());
+        store(targets, columns, first);
         m_rowCount = 1;
-        if (variable(node.targets.first()).kind == VarKind::Record && node.targets.size() == 1) {
-            m_values[size_t(node.targets.first())] = fields;
+    }
+
+    // The text runs as the session would run it from the client, its binds taken from USING: by position in
+    // SQL, by name (each name once) in a block.
+    void executeImmediate(Node& node) {
+        const QString text = evaluate(*node.sql).toString().trimmed();
+        if (text.isEmpty())
+            throw OracleError(
+                QStringLiteral("ORA-06535: statement string in EXECUTE IMMEDIATE is NULL or 0 length"));
+        if (m_session.blockDepth() > MaxDynamicDepth)
+            throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
+                                   .arg(MaxDynamicDepth));
+        const BindValues binds = usingBinds(text, node.upper ? row(*node.upper) : QVariantList());
+        if (m_session.runCommand(text, binds)) {
+            m_rowCount = 0;
             return;
         }
-        for (qsizetype i = 0; i < node.targets.size(); ++i)
-            assign(node.targets[i], row[i]);
+        Statement statement(m_session, text);
+        statement.bind(binds);
+        if (node.targets.isEmpty())
+            runSql(statement);
+        else
+            selectInto(statement, node.targets);
+    }
+
+    static BindValues usingBinds(const QString& text, const QVariantList& arguments) {
+        const QList<sql::Token> tokens = sql::tokenize(text);
+        const bool block = tokens.first().is("BEGIN") || tokens.first().is("DECLARE");
+        QStringList placeholders;
+        for (const sql::Token& token : tokens) {
+            if (token.kind == sql::TokenKind::Bind && !(block && placeholders.contains(token.upper)))
+                placeholders.append(token.upper);
+        }
+        if (arguments.size() < placeholders.size())
+            throw OracleError(QStringLiteral("ORA-01008: not all variables bound"));
+        if (arguments.size() > placeholders.size())
+            throw OracleError(QStringLiteral("ORA-01006: bind variable does not exist"));
+        BindValues binds;
+        for (qsizetype i = 0; i < placeholders.size(); ++i) {
+            if (!binds.contains(placeholders[i])) // a name used twice in SQL takes its first position's value
+                binds.insert(placeholders[i], arguments[i]);
+        }
+        return binds;
+    }
+
+    QVariantList argumentValues(Node& node) {
+        const QVariantList evaluated = node.sql ? row(*node.sql) : QVariantList();
+        QVariantList args;
+        for (const CallArgument& argument : node.arguments) {
+            if (argument.column >= 0)
+                args.append(evaluated[argument.column]);
+            else
+                args.append(argument.bind.isEmpty() ? argument.value : m_binds.value(argument.bind));
+        }
+        return args;
+    }
+
+    void writeBack(const Node& node, const QVariantList& args) {
+        for (qsizetype i = 0; i < qsizetype(node.arguments.size()); ++i) {
+            if (node.arguments[size_t(i)].outSlot >= 0)
+                assign(node.arguments[size_t(i)].outSlot, args.value(i));
+        }
     }
 
     void call(Node& node) {
-        QVariantList evaluated;
-        if (node.sql) {
-            Statement& statement = *node.sql->statement;
-            statement.bind(bindsFor(*node.sql));
-            statement.execute();
-            for (int i = 0; i < statement.columnCount(); ++i)
-                evaluated.append(statement.value(i));
-            statement.finish();
-        }
-        QVariantList args;
-        for (const CallArgument& argument : node.arguments)
-            args.append(argument.column >= 0 ? evaluated[argument.column] : m_binds.value(argument.bind));
+        QVariantList args = argumentValues(node);
         try {
             node.procedure.body(m_session, args);
         } catch (const OracleError&) {
@@ -519,10 +686,36 @@ private:
             const QString text = QString::fromUtf8(e.what());
             throw OracleError(text.startsWith(QLatin1String("ORA-")) ? text : "ORA-20000: " + text);
         }
-        for (qsizetype i = 0; i < qsizetype(node.arguments.size()); ++i) {
-            if (node.arguments[size_t(i)].outSlot >= 0)
-                assign(node.arguments[size_t(i)].outSlot, args.value(i));
+        writeBack(node, args);
+    }
+
+    // A local procedure's slots are saved and given back around its run, so a call of itself has its own
+    // values; an OUT argument gets its value only when the procedure ends normally.
+    void callLocal(Node& node) {
+        const LocalProcedure& procedure = m_program.procedures[size_t(node.target)];
+        QVariantList args = argumentValues(node);
+        if (m_localDepth >= MaxDynamicDepth)
+            throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
+                                   .arg(MaxDynamicDepth));
+        const auto frame = m_values.begin();
+        std::vector<QVariant> saved(frame + procedure.firstSlot, frame + procedure.endSlot);
+        ++m_localDepth;
+        const auto restore = [&] {
+            --m_localDepth;
+            std::move(saved.begin(), saved.end(), m_values.begin() + procedure.firstSlot);
+        };
+        auto onError = qScopeGuard(restore);
+        for (qsizetype n = 0; n < procedure.parameters.size(); ++n) {
+            const bool given = n < args.size() && !node.arguments[size_t(n)].omitted;
+            const auto& initial = procedure.defaults[size_t(n)];
+            assign(procedure.parameters[n], given ? args[n] : initial ? evaluate(*initial) : QVariant());
         }
+        runBlock(*procedure.body);
+        for (qsizetype n = 0; n < args.size(); ++n)
+            args[n] = m_values[size_t(procedure.parameters[n])];
+        onError.dismiss();
+        restore(); // before the write-back: a call of itself writes into the caller's own slots
+        writeBack(node, args);
     }
 
     EngineSession& m_session;
@@ -530,22 +723,28 @@ private:
     const BindValues& m_binds;
     std::vector<QVariant> m_values;
     std::vector<HandledError> m_handled;
+    std::unordered_map<int, CursorState> m_cursors; ///< open cursors by slot
     qint64 m_rowCount = 0;
     qint64 m_iterations = 0;
+    int m_localDepth = 0;
     QElapsedTimer m_timer;
 };
 
-/// Runs a compiled program as one unit of work: all of it or, on an error no handler takes, nothing since
-/// its start or its last COMMIT.
+/// Runs a compiled program; the outermost one is a unit of work: all of it or, on an error no handler takes,
+/// nothing since its start or its last COMMIT.
 void runProgram(EngineSession& session, Interpreter& interpreter) {
     const bool outermost = session.blockDepth() == 0;
     EngineSession::BlockScope scope(session);
+    if (!outermost) {
+        // A called subprogram that fails keeps its work, as Oracle does: the caller's handler or, unhandled,
+        // the outermost block's undo decides.
+        interpreter.run();
+        return;
+    }
     BlockTransaction transaction(session);
     try {
         interpreter.run();
     } catch (const UserException&) {
-        if (!outermost)
-            throw;
         throw OracleError(QStringLiteral("ORA-06510: PL/SQL: unhandled user-defined exception"));
     }
     transaction.commit();

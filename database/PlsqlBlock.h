@@ -12,6 +12,8 @@ inline constexpr qint64 MaxMilliseconds = 120'000;
 /// Rows a cursor FOR loop reads; text a variable holds without a declared length.
 inline constexpr qsizetype MaxCursorRows = 1'000'000;
 inline constexpr qsizetype MaxTextValue = 32767;
+/// Blocks nested inside one another by EXECUTE IMMEDIATE, as Oracle bounds recursive SQL.
+inline constexpr int MaxDynamicDepth = 50;
 
 /// Compiles the whole block first (unknown names and procedures, argument counts, SQL that does not
 /// prepare), then runs it. An error that no handler takes undoes the block's work since its start or its

@@ -20,13 +20,13 @@ const QHash<QString, int> Predefined = {
     {"TIMEOUT_ON_RESOURCE", 51}, {"INVALID_CURSOR", 1001}, {"CURSOR_ALREADY_OPEN", 6511},
     {"LOGIN_DENIED", 1017},      {"NOT_LOGGED_ON", 1012},  {"ROWTYPE_MISMATCH", 6504}};
 
-const QStringList Unsupported = {"GOTO",  "OPEN", "FETCH",   "CLOSE",  "CASE", "SAVEPOINT",
-                                 "MERGE", "LOCK", "EXECUTE", "FORALL", "PIPE", "PRAGMA"};
+const QStringList Unsupported = {"GOTO", "SAVEPOINT", "MERGE", "LOCK", "FORALL", "PIPE", "PRAGMA"};
 
 const QStringList StatementStops = {"END", "ELSE", "ELSIF", "WHEN", "EXCEPTION"};
 
 const QString VariableBind = QStringLiteral("PLSQL_V");
 const QString FieldBind = QStringLiteral("PLSQL_F");
+const QString CursorBind = QStringLiteral("PLSQL_C");
 
 class Compiler {
 public:
@@ -57,6 +57,9 @@ public:
     }
 
 private:
+    using Ranges = QList<std::pair<qsizetype, qsizetype>>;
+    using Placed = QList<std::optional<std::pair<qsizetype, qsizetype>>>; ///< by parameter position
+
     // --- tokens and errors ---------------------------------------------------------------------------------
     const Token& t(qsizetype i) const { return m_t[std::clamp<qsizetype>(i, 0, m_t.size() - 1)]; }
     bool is(qsizetype i, const char* word) const { return t(i).is(word); }
@@ -162,7 +165,8 @@ private:
         if (slot < 0)
             compileError(at, QString("PLS-00201: identifier '%1' must be declared").arg(t(at).upper));
         const Variable& var = variable(slot);
-        if (var.constant || var.kind == VarKind::Exception)
+        if (var.constant || var.kind == VarKind::Exception || var.kind == VarKind::Cursor ||
+            var.kind == VarKind::Procedure)
             compileError(
                 at,
                 QString("PLS-00363: expression '%1' cannot be used as an assignment target").arg(var.name));
@@ -253,13 +257,15 @@ private:
         if (slot < 0)
             return -1;
         const Variable& var = variable(slot);
+        if (var.kind == VarKind::Cursor)
+            return cursorAttribute(k, slot, out);
         if (is(k + 1, ".")) {
             if (var.kind != VarKind::Record || !t(k + 2).isIdentifier())
                 return -1; // a table or schema of the same name
             out += QString(":%1%2_%3").arg(FieldBind).arg(slot).arg(t(k + 2).upper);
             return 2;
         }
-        if (var.kind == VarKind::Record || var.kind == VarKind::Exception)
+        if (var.kind == VarKind::Record || var.kind == VarKind::Exception || var.kind == VarKind::Procedure)
             compileError(k, QString("PLS-00382: expression '%1' is of wrong type").arg(var.name));
         const QString bind = ":" + VariableBind + QString::number(slot);
         if (var.kind == VarKind::Date)
@@ -269,6 +275,18 @@ private:
         else
             out += bind;
         return 0;
+    }
+
+    /// c%FOUND, %NOTFOUND, %ISOPEN as conditions and %ROWCOUNT as a number; a bind per attribute.
+    qsizetype cursorAttribute(qsizetype k, int slot, QString& out) const {
+        static const QHash<QString, QString> Attributes = {{"ROWCOUNT", ":%1ROWCOUNT"},
+                                                           {"FOUND", "(:%1FOUND = 1)"},
+                                                           {"NOTFOUND", "(:%1FOUND = 0)"},
+                                                           {"ISOPEN", "(:%1ISOPEN = 1)"}};
+        if (!is(k + 1, "%") || !Attributes.contains(t(k + 2).upper))
+            compileError(k, QString("PLS-00382: expression '%1' is of wrong type").arg(t(k).upper));
+        out += Attributes[t(k + 2).upper].arg(CursorBind + QString::number(slot) + u'_');
+        return 2;
     }
 
     std::unique_ptr<CompiledSql> prepare(qsizetype at, const QString& text, bool expression) {
@@ -305,11 +323,14 @@ private:
             if (ok)
                 return {Kind::Variable, {}, slot};
         }
-        if (name.startsWith(FieldBind)) {
-            const qsizetype underscore = name.indexOf(u'_', FieldBind.size());
-            const int slot = name.mid(FieldBind.size(), underscore - FieldBind.size()).toInt(&ok);
+        for (const auto& [prefix, kind] :
+             {std::pair{FieldBind, Kind::Field}, std::pair{CursorBind, Kind::Cursor}}) {
+            if (!name.startsWith(prefix))
+                continue;
+            const qsizetype underscore = name.indexOf(u'_', prefix.size());
+            const int slot = name.mid(prefix.size(), underscore - prefix.size()).toInt(&ok);
             if (ok)
-                return {Kind::Field, name.mid(underscore + 1), slot};
+                return {kind, name.mid(underscore + 1), slot};
         }
         return {Kind::User, name, -1};
     }
@@ -333,11 +354,12 @@ private:
     }
 
     // --- blocks and declarations ---------------------------------------------------------------------------
-    qsizetype parseBlock(qsizetype i, BlockNode& block) {
+    /// A block from DECLARE or BEGIN, or a subprogram's from the declarations after its IS.
+    qsizetype parseBlock(qsizetype i, BlockNode& block, bool subprogram = false) {
         Nesting nesting(*this, i);
         m_scopes.emplace_back();
-        if (is(i, "DECLARE"))
-            i = parseDeclarations(i + 1, block);
+        if (subprogram || is(i, "DECLARE"))
+            i = parseDeclarations(subprogram ? i : i + 1, block);
         expect(i, "BEGIN");
         i = parseStatements(i + 1, block.body);
         if (is(i, "EXCEPTION"))
@@ -384,11 +406,17 @@ private:
     }
 
     qsizetype parseDeclaration(qsizetype i, BlockNode& block) {
-        const qsizetype end = statementEnd(i);
-        if (t(i).isIdentifier() &&
-            QStringList{"CURSOR", "PROCEDURE", "FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
+        if (is(i, "PROCEDURE"))
+            return parseLocalProcedure(i);
+        if (t(i).isIdentifier() && QStringList{"FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
             compileError(i, QString("PLS-00103: %1 declarations are not supported by the embedded engine")
                                 .arg(t(i).upper));
+        const qsizetype end = statementEnd(i);
+        if (is(i, "CURSOR")) {
+            block.declared.append(parseCursor(i, end));
+            block.defaults.push_back(nullptr);
+            return end + 1;
+        }
         if (!t(i).isIdentifier())
             unexpected(i, "an identifier");
         Variable var;
@@ -427,6 +455,125 @@ private:
         block.declared.append(declare(i, var));
         block.defaults.push_back(std::move(initial));
         return end + 1;
+    }
+
+    /// PROCEDURE name [(parameter [IN | OUT | IN OUT] [NOCOPY] type [{DEFAULT | :=} expression], ...)]
+    /// {IS | AS} [declarations] BEGIN ... END [name];
+    qsizetype parseLocalProcedure(qsizetype i) {
+        if (!t(i + 1).isIdentifier())
+            unexpected(i + 1, "an identifier");
+        Variable var;
+        var.name = t(i + 1).upper;
+        var.kind = VarKind::Procedure;
+        var.cursor = int(m_program.procedures.size());
+        m_program.procedures.emplace_back();
+        declare(i + 1, var); // seen by its own body, so it may call itself
+        const size_t index = size_t(var.cursor);
+        m_program.procedures[index].firstSlot = int(m_program.variables.size());
+        m_scopes.emplace_back();
+        qsizetype k = i + 2;
+        if (is(k, "(")) {
+            parseProcedureParameters(k + 1, m_match[k] - 1, index);
+            k = m_match[k] + 1;
+        }
+        if (!is(k, "IS") && !is(k, "AS"))
+            unexpected(k, "is as");
+        auto body = std::make_unique<BlockNode>();
+        k = parseBlock(k + 1, *body, true);
+        m_scopes.pop_back();
+        m_program.procedures[index].body = std::move(body);
+        m_program.procedures[index].endSlot = int(m_program.variables.size());
+        expect(k, ";");
+        return k + 1;
+    }
+
+    // The parameters go in before the body is compiled, which may call the procedure.
+    void parseProcedureParameters(qsizetype begin, qsizetype last, size_t index) {
+        for (const auto& [b, e] : splitArguments(begin, last)) {
+            bool out = false;
+            std::unique_ptr<CompiledSql> initial;
+            const int slot = declareParameter(b, e, out, initial);
+            LocalProcedure& procedure = m_program.procedures[index];
+            procedure.parameters.append(slot);
+            procedure.out.append(out);
+            procedure.defaults.push_back(std::move(initial));
+        }
+    }
+
+    /// What a call of a local procedure is checked against.
+    ProcedureDef signature(int slot) const {
+        const LocalProcedure& procedure = m_program.procedures[size_t(variable(slot).cursor)];
+        ProcedureDef def;
+        def.name = variable(slot).name;
+        def.minArgs = def.maxArgs = int(procedure.parameters.size());
+        for (qsizetype n = 0; n < procedure.parameters.size(); ++n) {
+            if (procedure.out[n])
+                def.outArguments.append(int(n));
+            def.parameters.append(
+                {variable(procedure.parameters[n]).name,
+                 procedure.defaults[size_t(n)] ? std::optional<QVariant>(QVariant()) : std::nullopt});
+        }
+        return def;
+    }
+
+    /// Declares the formal parameter "name [IN | OUT | IN OUT] [NOCOPY] type [{DEFAULT | :=} expression]" of
+    /// tokens [b, e]; its default, if any, goes to `initial`.
+    int declareParameter(qsizetype b, qsizetype e, bool& out, std::unique_ptr<CompiledSql>& initial) {
+        Variable var;
+        var.name = t(b).upper;
+        qsizetype k = b + 1;
+        out = is(k, "OUT") || (is(k, "IN") && is(k + 1, "OUT"));
+        k += is(k, "IN") ? 1 : 0;
+        k += is(k, "OUT") ? 1 : 0;
+        k += is(k, "NOCOPY") ? 1 : 0;
+        const qsizetype typeBegin = k;
+        while (k <= e && !is(k, ":=") && !is(k, "DEFAULT"))
+            k = is(k, "(") ? m_match[k] + 1 : k + 1;
+        if (!t(b).isIdentifier() || typeBegin == k || !typeOf(typeBegin, k - 1, var))
+            compileError(
+                b, QString("PLS-00103: Encountered the symbol \"%1\" in a parameter list").arg(source(b, e)));
+        var.constant = !out; // an IN parameter cannot be assigned
+        if (k <= e)
+            initial = expression(k + 1, e, var.kind);
+        return declare(b, var);
+    }
+
+    /// CURSOR name [(parameter [IN] type [{DEFAULT | :=} expression], ...)] [RETURN type] IS select;
+    int parseCursor(qsizetype i, qsizetype end) {
+        if (!t(i + 1).isIdentifier())
+            unexpected(i + 1, "an identifier");
+        const qsizetype is_ = find(i + 2, {"IS"}, "is");
+        if (!is(i + 2, "(") && !is(i + 2, "RETURN") && is_ != i + 2)
+            unexpected(i + 2, "( return is");
+        if (!is(is_ + 1, "SELECT") && !is(is_ + 1, "WITH") && !is(is_ + 1, "("))
+            unexpected(is_ + 1, "select");
+        CursorDef cursor;
+        m_scopes.emplace_back(); // the parameters are seen by the query only
+        if (is(i + 2, "("))
+            parseCursorParameters(i + 3, m_match[i + 2] - 1, cursor);
+        cursor.query = prepare(is_ + 1, substitute(is_ + 1, end - 1, false), false);
+        m_scopes.pop_back();
+        return declareCursor(i + 1, t(i + 1).upper, std::move(cursor));
+    }
+
+    int declareCursor(qsizetype at, const QString& name, CursorDef cursor) {
+        Variable var;
+        var.name = name;
+        var.kind = VarKind::Cursor;
+        var.cursor = int(m_program.cursors.size());
+        m_program.cursors.push_back(std::move(cursor));
+        return declare(at, var);
+    }
+
+    void parseCursorParameters(qsizetype begin, qsizetype last, CursorDef& cursor) {
+        for (const auto& [b, e] : splitArguments(begin, last)) {
+            bool out = false;
+            std::unique_ptr<CompiledSql> initial;
+            cursor.parameters.append(declareParameter(b, e, out, initial));
+            if (out)
+                compileError(b, "PLS-00103: a cursor's parameters are IN only");
+            cursor.defaults.push_back(std::move(initial));
+        }
     }
 
     bool typeOf(qsizetype begin, qsizetype end, Variable& var) const {
@@ -511,6 +658,8 @@ private:
             return parseLoop(i, node);
         if (is(i, "FOR"))
             return parseFor(i, node);
+        if (is(i, "CASE"))
+            return parseCase(i, node);
         if (is(i, "<"))
             compileError(i, "PLS-00103: labels are not supported by the embedded engine");
         const qsizetype end = statementEnd(i);
@@ -522,13 +671,17 @@ private:
             return end + 1;
         if (is(i, "SELECT"))
             parseSelectInto(i, end, node);
+        else if (is(i, "OPEN") || is(i, "FETCH") || is(i, "CLOSE"))
+            parseCursorStatement(i, end, node);
+        else if (is(i, "EXECUTE") && is(i + 1, "IMMEDIATE"))
+            parseExecuteImmediate(i, end, node);
         else if (is(i, "INSERT") || is(i, "UPDATE") || is(i, "DELETE")) {
             node.kind = Kind::Sql;
             node.sql = prepare(i, substitute(i, end - 1, false), false);
         } else if (t(i).isIdentifier() && Unsupported.contains(t(i).upper))
             compileError(i, QString("PLS-00103: the %1 statement is not supported by the embedded engine")
                                 .arg(t(i).upper));
-        else if (is(i + 1, ":="))
+        else if (is(i + 1, ":=") || (is(i + 1, ".") && is(i + 3, ":=")))
             parseAssignment(i, end, node);
         else
             parseCall(i, end - 1, node);
@@ -605,11 +758,18 @@ private:
         Variable counter;
         counter.name = t(i + 1).upper;
         qsizetype loop = 0;
+        const int named = t(i + 3).isIdentifier() ? lookup(t(i + 3).upper) : -1;
         if (is(i + 3, "(")) {
             node.kind = Node::Kind::ForCursor;
-            node.sql = prepare(i + 4, substitute(i + 4, m_match[i + 3] - 1, false), false);
+            node.cursor = inlineCursor(i + 4, m_match[i + 3] - 1);
             counter.kind = VarKind::Record;
             loop = m_match[i + 3] + 1;
+        } else if (named >= 0 && variable(named).kind == VarKind::Cursor) {
+            node.kind = Node::Kind::ForCursor;
+            node.cursor = named;
+            node.sql = cursorArguments(i + 4, named);
+            counter.kind = VarKind::Record;
+            loop = is(i + 4, "(") ? m_match[i + 4] + 1 : i + 4;
         } else {
             node.kind = Node::Kind::ForRange;
             node.reverse = is(i + 3, "REVERSE");
@@ -626,6 +786,13 @@ private:
         const qsizetype next = parseLoopBody(loop, node);
         m_scopes.pop_back();
         return next;
+    }
+
+    /// FOR r IN (select): a cursor of its own, which no name reaches.
+    int inlineCursor(qsizetype begin, qsizetype last) {
+        CursorDef cursor;
+        cursor.query = prepare(begin, substitute(begin, last, false), false);
+        return declareCursor(begin, QString("CURSOR %1").arg(begin), std::move(cursor));
     }
 
     qsizetype parseExit(qsizetype i, qsizetype end, Node& node) {
@@ -662,7 +829,152 @@ private:
     void parseAssignment(qsizetype i, qsizetype end, Node& node) {
         node.kind = Node::Kind::Assign;
         node.target = assignable(i);
-        node.sql = expression(i + 2, end - 1, variable(node.target).kind);
+        const bool field = is(i + 1, ".");
+        if (field) {
+            if (variable(node.target).kind != VarKind::Record || !t(i + 2).isIdentifier())
+                compileError(i, QString("PLS-00487: invalid reference to variable '%1'").arg(t(i).upper));
+            node.field = t(i + 2).upper;
+        }
+        const qsizetype value = field ? i + 4 : i + 2;
+        node.sql = expression(value, end - 1, field ? VarKind::Any : variable(node.target).kind);
+    }
+
+    /// CASE [selector] WHEN ... THEN ... [ELSE ...] END CASE: an IF whose conditions compare the selector,
+    /// evaluated once. Without ELSE, no match raises CASE_NOT_FOUND (ORA-06592).
+    qsizetype parseCase(qsizetype i, Node& node) {
+        Nesting nesting(*this, i);
+        node.kind = Node::Kind::If;
+        qsizetype k = find(i + 1, {"WHEN"}, "when");
+        QString selector;
+        if (k > i + 1) {
+            Variable hidden;
+            hidden.name = QString("CASE %1").arg(i); // no identifier can name it
+            node.target = declare(i, hidden);
+            node.sql = expression(i + 1, k - 1);
+            selector = ":" + VariableBind + QString::number(node.target);
+        }
+        while (is(k, "WHEN")) {
+            const qsizetype then = find(k + 1, {"THEN"}, "then");
+            Branch branch;
+            branch.condition = selector.isEmpty() ? condition(k + 1, then - 1)
+                                                  : prepare(k + 1,
+                                                            "SELECT CASE WHEN " + selector + " = (" +
+                                                                substitute(k + 1, then - 1, true) +
+                                                                ") THEN 1 ELSE 0 END FROM DUAL",
+                                                            true);
+            k = parseStatements(then + 1, branch.body);
+            node.branches.push_back(std::move(branch));
+        }
+        if (node.branches.empty())
+            unexpected(k, "when");
+        if (is(k, "ELSE")) {
+            k = parseStatements(k + 1, node.body);
+        } else {
+            Node notFound;
+            notFound.kind = Node::Kind::Raise;
+            notFound.at = k;
+            notFound.errorCode = Predefined["CASE_NOT_FOUND"];
+            node.body.push_back(std::move(notFound));
+        }
+        expect(k, "END");
+        expect(k + 1, "CASE");
+        const qsizetype end = t(k + 2).isIdentifier() ? k + 3 : k + 2; // END CASE label
+        expect(end, ";");
+        return end + 1;
+    }
+
+    int cursorSlot(qsizetype at) const {
+        const int slot = t(at).isIdentifier() ? lookup(t(at).upper) : -1;
+        if (slot < 0 || variable(slot).kind != VarKind::Cursor)
+            compileError(
+                at,
+                QString("PLS-00201: identifier '%1' must be declared").arg(sql::tokenText(m_text, t(at))));
+        return slot;
+    }
+
+    /// OPEN c [(arguments)]; FETCH c INTO targets; CLOSE c;
+    void parseCursorStatement(qsizetype i, qsizetype end, Node& node) {
+        using Kind = Node::Kind;
+        node.cursor = cursorSlot(i + 1);
+        if (is(i, "OPEN")) {
+            node.kind = Kind::Open;
+            const qsizetype last = is(i + 2, "(") ? m_match[i + 2] : i + 1;
+            if (last + 1 != end)
+                unexpected(last + 1, "( ;");
+            node.sql = cursorArguments(i + 2, node.cursor);
+        } else if (is(i, "CLOSE")) {
+            node.kind = Kind::Close;
+            if (end != i + 2)
+                unexpected(i + 2, ";");
+        } else {
+            node.kind = Kind::Fetch;
+            if (!is(i + 2, "INTO"))
+                compileError(i + 2, "PLS-00103: only FETCH ... INTO is supported by the embedded engine");
+            node.targets = intoTargets(i + 3, end);
+            checkInto(i, node.targets, cursorDef(node.cursor).query->statement->columnCount());
+        }
+    }
+
+    CursorDef& cursorDef(int slot) { return m_program.cursors[size_t(variable(slot).cursor)]; }
+
+    /// The argument list of OPEN c (...) or FOR r IN c (...) at `open`; null when there is none.
+    std::unique_ptr<CompiledSql> cursorArguments(qsizetype open, int slot) {
+        const Ranges args = is(open, "(") ? splitArguments(open + 1, m_match[open] - 1) : Ranges{};
+        const CursorDef& cursor = cursorDef(slot);
+        const bool missing =
+            std::any_of(cursor.defaults.begin() + std::min(args.size(), cursor.parameters.size()),
+                        cursor.defaults.end(), [](const auto& initial) { return !initial; });
+        if (args.size() > cursor.parameters.size() || missing)
+            compileError(open, QString("PLS-00306: wrong number or types of arguments in call to '%1'")
+                                   .arg(variable(slot).name));
+        QStringList expressions;
+        for (const auto& [b, e] : args)
+            expressions.append(substitute(b, e, true));
+        return valueList(open, expressions);
+    }
+
+    /// EXECUTE IMMEDIATE text [INTO targets] [USING [IN] arguments];
+    void parseExecuteImmediate(qsizetype i, qsizetype end, Node& node) {
+        node.kind = Node::Kind::ExecuteImmediate;
+        const qsizetype into = find(i + 2, {"INTO", "USING", "RETURNING", "BULK", ";"}, "into using");
+        if (is(into, "RETURNING") || is(into, "BULK"))
+            compileError(into, QString("PLS-00103: EXECUTE IMMEDIATE ... %1 is not supported by the embedded "
+                                       "engine")
+                                   .arg(t(into).upper));
+        node.sql = expression(i + 2, into - 1);
+        const qsizetype using_ = is(into, "INTO") ? find(into + 1, {"USING", ";"}, "using") : into;
+        if (is(into, "INTO"))
+            node.targets = intoTargets(into + 1, using_);
+        if (!is(using_, "USING"))
+            return;
+        QStringList expressions;
+        for (const auto& [b, e] : splitArguments(using_ + 1, end - 1)) {
+            if (is(b, "OUT") || (is(b, "IN") && is(b + 1, "OUT")))
+                compileError(b, "PLS-00103: OUT binds of EXECUTE IMMEDIATE are not supported by the embedded "
+                                "engine");
+            expressions.append(substitute(is(b, "IN") ? b + 1 : b, e, true));
+        }
+        node.upper = valueList(using_ + 1, expressions);
+    }
+
+    /// The variables of an INTO list from `begin` up to `stop`.
+    QList<int> intoTargets(qsizetype begin, qsizetype stop) const {
+        QList<int> targets;
+        for (qsizetype k = begin; k < stop; k += 2) {
+            targets.append(assignable(k));
+            if (!is(k + 1, ",") && k + 1 != stop)
+                unexpected(k + 1, "\",\" ;");
+        }
+        if (targets.isEmpty())
+            unexpected(begin, "an identifier");
+        return targets;
+    }
+
+    /// An INTO list takes one variable per column, or a single record.
+    void checkInto(qsizetype at, const QList<int>& targets, int columns) const {
+        const bool record = targets.size() == 1 && variable(targets.first()).kind == VarKind::Record;
+        if (!record && columns != targets.size())
+            compileError(at, "PLS-00394: wrong number of values in the INTO list of a FETCH statement");
     }
 
     void parseSelectInto(qsizetype i, qsizetype end, Node& node) {
@@ -673,19 +985,12 @@ private:
         if (!is(from, "FROM"))
             unexpected(from, "from");
         node.kind = Node::Kind::SelectInto;
-        for (qsizetype k = into + 1; k < from; k += 2) {
-            node.targets.append(assignable(k));
-            if (!is(k + 1, ",") && k + 1 != from)
-                unexpected(k + 1, "\",\" from");
-        }
+        node.targets = intoTargets(into + 1, from);
         const QSet<QString> columns = referencedColumns(i, end - 1);
         const QString text =
             substitute(i, into - 1, false, columns) + " " + substitute(from, end - 1, false, columns);
         node.sql = prepare(i, text, false);
-        const bool record =
-            node.targets.size() == 1 && variable(node.targets.first()).kind == VarKind::Record;
-        if (!record && node.sql->statement->columnCount() != node.targets.size())
-            compileError(i, "PLS-00394: wrong number of values in the INTO list of a FETCH statement");
+        checkInto(i, node.targets, node.sql->statement->columnCount());
     }
 
     void parseCall(qsizetype begin, qsizetype last, Node& node) {
@@ -704,22 +1009,70 @@ private:
         if ((hasList && m_match[nameEnd + 1] != last) || (!hasList && nameEnd != last))
             unexpected(nameEnd + 1, ":= . ( ;");
         const QString name = parts.join(u'.');
+        const Ranges args = hasList ? splitArguments(nameEnd + 2, last - 1) : Ranges{};
+        const int local = parts.size() == 1 ? lookup(name) : -1;
+        if (local >= 0 && variable(local).kind == VarKind::Procedure) {
+            node.kind = Node::Kind::LocalCall;
+            node.target = variable(local).cursor;
+            node.procedure = signature(local);
+            compileArguments(node, placeArguments(begin, args, node.procedure, name), begin);
+            return;
+        }
         const auto procedure = registry::procedure(m_session, name);
         if (!procedure)
             compileError(begin, QString("PLS-00201: identifier '%1' must be declared").arg(name));
-        const auto args =
-            hasList ? splitArguments(nameEnd + 2, last - 1) : QList<std::pair<qsizetype, qsizetype>>{};
-        if (args.size() < procedure->minArgs || args.size() > procedure->maxArgs)
-            compileError(
-                begin,
-                QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(parts.last()));
         node.kind = Node::Kind::Call;
         node.procedure = *procedure;
-        compileArguments(node, args, begin);
+        compileArguments(node, placeArguments(begin, args, *procedure, parts.last()), begin);
     }
 
-    QList<std::pair<qsizetype, qsizetype>> splitArguments(qsizetype begin, qsizetype end) const {
-        QList<std::pair<qsizetype, qsizetype>> args;
+    /// Each argument at its parameter's position: positional ones first, then those given by name (=>);
+    /// a position left empty takes the parameter's default. Trailing empty positions are dropped.
+    Placed placeArguments(qsizetype at, const Ranges& args, const ProcedureDef& procedure,
+                          const QString& name) const {
+        // Oracle points at the call, whichever argument is wrong.
+        const auto wrong = [&] {
+            compileError(at,
+                         QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(name));
+        };
+        Placed placed;
+        bool named = false;
+        for (const auto& [b, e] : args) {
+            qsizetype position = placed.size();
+            const bool byName = t(b).isIdentifier() && is(b + 1, "=>");
+            if (byName) {
+                const auto it =
+                    std::find_if(procedure.parameters.begin(), procedure.parameters.end(),
+                                 [&](const ProcedureParameter& p) { return p.name == t(b).upper; });
+                if (it == procedure.parameters.end())
+                    wrong();
+                position = it - procedure.parameters.begin();
+            } else if (named) {
+                compileError(b, "PLS-00312: a positional parameter association may not follow a named "
+                                "association");
+            }
+            named = named || byName;
+            if (position >= procedure.maxArgs)
+                wrong();
+            if (placed.size() <= position)
+                placed.resize(position + 1);
+            if (placed[position])
+                compileError(b, "PLS-00703: multiple instances of named argument in list");
+            placed[position] = std::pair{byName ? b + 2 : b, e};
+        }
+        for (qsizetype n = 0; n < std::max<qsizetype>(placed.size(), procedure.minArgs); ++n) {
+            const bool given = n < placed.size() && placed[n];
+            const bool hasDefault = n < procedure.parameters.size()
+                                        ? bool(procedure.parameters[n].defaultValue)
+                                        : n >= procedure.minArgs;
+            if (!given && !hasDefault)
+                wrong();
+        }
+        return placed;
+    }
+
+    Ranges splitArguments(qsizetype begin, qsizetype end) const {
+        Ranges args;
         if (begin > end)
             return args;
         qsizetype start = begin;
@@ -731,18 +1084,22 @@ private:
                     unexpected(k, "an argument");
                 args.append({start, k - 1});
                 start = k + 1;
-            } else if (is(k, "=>")) {
-                compileError(k, "PLS-00103: named arguments (=>) are not supported by the embedded engine");
             }
         }
         return args;
     }
 
-    void compileArguments(Node& node, const QList<std::pair<qsizetype, qsizetype>>& args, qsizetype at) {
+    void compileArguments(Node& node, const Placed& args, qsizetype at) {
         QStringList expressions;
         for (int n = 0; n < args.size(); ++n) {
-            const auto [b, e] = args[n];
             CallArgument argument;
+            if (!args[n]) {
+                argument.value = *node.procedure.parameters[n].defaultValue;
+                argument.omitted = true;
+                node.arguments.push_back(argument);
+                continue;
+            }
+            const auto [b, e] = *args[n];
             if (node.procedure.outArguments.contains(n)) {
                 if (b != e || !t(b).isIdentifier())
                     compileError(b,
@@ -758,8 +1115,14 @@ private:
             }
             node.arguments.push_back(argument);
         }
-        if (!expressions.isEmpty())
-            node.sql = prepare(at, "SELECT " + expressions.join(", ") + " FROM DUAL", true);
+        node.sql = valueList(at, expressions);
+    }
+
+    /// The values of `expressions` as one row; null when there are none.
+    std::unique_ptr<CompiledSql> valueList(qsizetype at, const QStringList& expressions) {
+        if (expressions.isEmpty())
+            return nullptr;
+        return prepare(at, "SELECT " + expressions.join(", ") + " FROM DUAL", true);
     }
 
     EngineSession& m_session;

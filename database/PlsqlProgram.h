@@ -9,7 +9,7 @@
 
 namespace korva::engine::plsql {
 
-enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception };
+enum class VarKind { Any, Number, Text, Date, Boolean, Record, Exception, Cursor, Procedure };
 
 struct Variable {
     QString name;
@@ -19,12 +19,13 @@ struct Variable {
     bool constant = false;
     bool notNull = false;
     int errorCode = 0; ///< exception: the Oracle error it stands for (PRAGMA EXCEPTION_INIT), 0 when its own
+    int cursor = -1;   ///< cursor: its index in Program::cursors; local procedure: in Program::procedures
 };
 
 /// Where a bind of a compiled statement takes its value from.
 struct BindSource {
-    enum class Kind { User, Variable, Field, SqlCode, SqlErrm, RowCount } kind = Kind::User;
-    QString name; ///< the caller's bind name, or the record's field
+    enum class Kind { User, Variable, Field, SqlCode, SqlErrm, RowCount, Cursor } kind = Kind::User;
+    QString name; ///< the caller's bind name, the record's field or the cursor's attribute
     int slot = -1;
 };
 
@@ -59,9 +60,18 @@ struct BlockNode {
 };
 
 struct CallArgument {
-    int column = -1;  ///< its column in the argument select
-    QString bind;     ///< a bare bind is passed as bound, so a date-time stays one
+    int column = -1; ///< its column in the argument select
+    QString bind;    ///< a bare bind is passed as bound, so a date-time stays one
+    QVariant value;  ///< an argument left out of a call by name: the parameter's default
+    bool omitted = false;
     int outSlot = -1; ///< a variable given where the procedure writes back
+};
+
+/// An explicit cursor: its query and the parameters the query reads.
+struct CursorDef {
+    std::unique_ptr<CompiledSql> query;
+    QList<int> parameters;                              ///< slots of its formal parameters
+    std::vector<std::unique_ptr<CompiledSql>> defaults; ///< parallel to parameters; null when none
 };
 
 struct Node {
@@ -74,6 +84,11 @@ struct Node {
         Call,
         Assign,
         If,
+        Open,
+        Fetch,
+        Close,
+        ExecuteImmediate,
+        LocalCall,
         Loop,
         While,
         ForRange,
@@ -88,20 +103,35 @@ struct Node {
     qsizetype at = 0;
     std::unique_ptr<CompiledSql>
         sql; ///< statement, expression, condition, cursor, call arguments, lower bound
-    std::unique_ptr<CompiledSql> upper; ///< FOR: the upper bound
-    int target = -1;                    ///< assignment target, loop variable or record, raised exception
-    int errorCode = 0;                  ///< RAISE of a predefined exception
-    QList<int> targets;                 ///< SELECT INTO
+    std::unique_ptr<CompiledSql> upper; ///< FOR: the upper bound; EXECUTE IMMEDIATE: the USING list
+    int target = -1;    ///< assignment target, loop variable or record, raised exception, CASE selector
+    QString field;      ///< assignment to a record's field
+    int cursor = -1;    ///< OPEN, FETCH, CLOSE, cursor FOR loop: the cursor's slot
+    int errorCode = 0;  ///< RAISE of a predefined exception
+    QList<int> targets; ///< SELECT INTO, FETCH INTO, EXECUTE IMMEDIATE INTO
     bool reverse = false;
-    std::vector<Branch> branches; ///< IF and ELSIF
+    std::vector<Branch> branches; ///< IF and ELSIF, CASE's WHEN
     Body body;                    ///< loop body, ELSE
     std::unique_ptr<BlockNode> block;
     ProcedureDef procedure;
     std::vector<CallArgument> arguments;
 };
 
+/// A procedure declared in a block: its parameters and body live in the program's slots [firstSlot, endSlot),
+/// which a call saves and gives back, so that it may call itself.
+struct LocalProcedure {
+    QList<int> parameters;
+    QList<bool> out;
+    std::vector<std::unique_ptr<CompiledSql>> defaults; ///< parallel to parameters; null when none
+    std::unique_ptr<BlockNode> body;
+    int firstSlot = 0;
+    int endSlot = 0;
+};
+
 struct Program {
+    std::vector<LocalProcedure> procedures;
     std::vector<Variable> variables;
+    std::vector<CursorDef> cursors;
     BlockNode root;
 };
 

@@ -4,6 +4,8 @@
 #include "database/ServerSql.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace korva::engine::sequences {
@@ -146,9 +148,39 @@ QVariant number(double value) {
     return std::fabs(value) < 9e18 ? QVariant(qlonglong(value)) : QVariant(value);
 }
 
+// Oracle never hands a number out twice, but a rollback gives the dictionary row its old NEXT_VALUE back.
+// So the next number of each sequence is also kept here, for every session of the process, and NEXTVAL
+// takes whichever of the two is further along.
+std::mutex handedOutMutex;
+std::map<std::string, double>& handedOut() {
+    static std::map<std::string, double> next;
+    return next;
+}
+
+std::string handedOutKey(EngineSession& session, const QString& sequence) {
+    const char* file = sqlite3_db_filename(session.handle(), "main");
+    const std::string database =
+        file && *file ? std::string(file) : std::to_string(quintptr(session.handle()));
+    return database + '|' + sequence.toStdString();
+}
+
+double resumeAfter(const std::string& key, const Sequence& s) {
+    const std::lock_guard lock(handedOutMutex);
+    const auto it = handedOut().find(key);
+    if (it == handedOut().end())
+        return s.next;
+    return s.increment > 0 ? std::max(s.next, it->second) : std::min(s.next, it->second);
+}
+
+void forget(EngineSession& session, const QString& sequence) {
+    const std::lock_guard lock(handedOutMutex);
+    handedOut().erase(handedOutKey(session, sequence));
+}
+
 QVariant nextValue(EngineSession& session, const QString& name) {
     Sequence s = existing(session, name);
-    double value = s.next;
+    const std::string key = handedOutKey(session, s.name);
+    double value = resumeAfter(key, s);
     if (value > s.max || value < s.min) {
         if (!s.cycle)
             raise(8004, QStringLiteral("sequence %1.NEXTVAL %2 and cannot be instantiated")
@@ -157,6 +189,10 @@ QVariant nextValue(EngineSession& session, const QString& name) {
     }
     session.exec("UPDATE main.ENGINE_SEQUENCES SET NEXT_VALUE = ? WHERE NAME = ?",
                  {value + s.increment, s.name});
+    {
+        const std::lock_guard lock(handedOutMutex);
+        handedOut()[key] = value + s.increment;
+    }
     session.setValue(currvalKey(s.name), value);
     return number(value);
 }
@@ -196,6 +232,7 @@ void create(EngineSession& session, const QString&, const QList<Token>& tokens) 
     session.exec("INSERT INTO main.ENGINE_SEQUENCES (NAME, NEXT_VALUE, INCREMENT_BY, MIN_VALUE, MAX_VALUE, "
                  "CYCLE_FLAG) VALUES (?, ?, ?, ?, ?, ?)",
                  {s.name, s.next, s.increment, s.min, s.max, s.cycle ? "Y" : "N"});
+    forget(session, s.name);
 }
 
 void drop(EngineSession& session, const QList<Token>& tokens) {
@@ -206,6 +243,7 @@ void drop(EngineSession& session, const QList<Token>& tokens) {
     const Sequence s = existing(session, name);
     session.exec("DELETE FROM main.ENGINE_SEQUENCES WHERE NAME = ?", {s.name});
     session.setValue(currvalKey(s.name), QVariant());
+    forget(session, s.name);
 }
 
 void registerFunction(EngineSession& session) {

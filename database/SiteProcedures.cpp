@@ -91,11 +91,13 @@ QString blockOf(const QString& body) {
 ProcedureDef definition(const QString& name, const QString& parameterText, const QString& body) {
     const QList<Parameter> parameters = parseParameters(parameterText);
     QList<PlsqlParameter> formal;
+    QList<ProcedureParameter> named;
     QList<int> out;
     for (const Parameter& p : parameters) {
         if (p.out)
             out.append(int(formal.size()));
         formal.append({p.name, p.type, p.out});
+        named.append({p.name, p.hasDefault ? std::optional<QVariant>(p.defaultValue) : std::nullopt});
     }
     const auto required =
         std::count_if(parameters.begin(), parameters.end(), [](const Parameter& p) { return !p.hasDefault; });
@@ -106,7 +108,9 @@ ProcedureDef definition(const QString& name, const QString& parameterText, const
         DepthGuard depth(session);
         session.runProcedureBody(block, formal, args);
     };
-    return ProcedureDef{name, int(required), int(parameters.size()), run, out};
+    ProcedureDef def{name, int(required), int(parameters.size()), run, out};
+    def.parameters = named;
+    return def;
 }
 
 } // namespace

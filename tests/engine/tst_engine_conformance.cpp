@@ -41,7 +41,7 @@ void addValueColumns() {
 
 void addErrorColumns() {
     QTest::addColumn<QString>("sql");
-    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("code"); ///< empty: Oracle runs the statement
 }
 
 /// One table of every kind the DML cases write to.
@@ -71,6 +71,10 @@ private slots:
     void errors() { errorCase(); }
     void strictness_data();
     void strictness() { errorCase(); }
+    void grouping_data();
+    void grouping() { errorCase(); }
+    void outerJoins_data();
+    void outerJoins() { errorCase(); }
     void nullsSortLast();
     void derivedTablesKeepDates();
     void writesKeepColumnTypes_data();
@@ -99,8 +103,12 @@ void TestEngineConformance::errorCase() {
     QFETCH(QString, code);
     EngineFixture f;
     createTables(f);
-    const QString error = f.errorOf(sql);
-    QVERIFY2(error.startsWith(code + ":"), qPrintable(sql + " -> " + (error.isEmpty() ? "no error" : error)));
+    const QString error = f.errorOf(sql, {{"B", 1}});
+    if (code.isEmpty())
+        QVERIFY2(error.isEmpty(), qPrintable(sql + " -> " + error));
+    else
+        QVERIFY2(error.startsWith(code + ":"),
+                 qPrintable(sql + " -> " + (error.isEmpty() ? "no error" : error)));
 }
 
 void TestEngineConformance::nullsAndStrings_data() {
@@ -276,6 +284,9 @@ void TestEngineConformance::queries_data() {
     QTest::newRow("outer join operator") << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
                                                 " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+)"
                                          << QVariant("1/3");
+    QTest::newRow("outer join on unqualified columns")
+        << "SELECT COUNT(W) || '/' || COUNT(*) FROM " + three + " A, (SELECT 1 W FROM DUAL) B WHERE V = W(+)"
+        << QVariant("1/3");
     QTest::newRow("outer join with a constant")
         << "SELECT COUNT(B.V) FROM " + three +
                " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND B.V(+) = 2"
@@ -365,10 +376,85 @@ void TestEngineConformance::strictness_data() {
                                    << "ORA-00904";
     QTest::newRow("glob operator") << "SELECT 1 FROM DUAL WHERE DUMMY GLOB 'X*'"
                                    << "ORA-00920";
-    QTest::newRow("column neither grouped nor aggregated") << "SELECT ID, COUNT(*) FROM KORVA.CONF_T"
-                                                           << "ORA-00937";
-    QTest::newRow("column not in GROUP BY") << "SELECT ID, NOME, COUNT(*) FROM KORVA.CONF_T GROUP BY ID"
+}
+
+void TestEngineConformance::grouping_data() {
+    addErrorColumns();
+    const QString from = " FROM KORVA.CONF_T ";
+    // Select list, HAVING and ORDER BY may use only GROUP BY expressions, aggregates and constants.
+    QTest::newRow("column neither grouped nor aggregated") << "SELECT ID, COUNT(*)" + from << "ORA-00937";
+    QTest::newRow("column not in GROUP BY") << "SELECT ID, NOME, COUNT(*)" + from + "GROUP BY ID"
                                             << "ORA-00979";
+    QTest::newRow("expression over a grouped column") << "SELECT ID + 1, COUNT(*)" + from + "GROUP BY ID"
+                                                      << "";
+    QTest::newRow("grouped expression inside another") << "SELECT (ID + 1) * 2" + from + "GROUP BY ID + 1"
+                                                       << "";
+    QTest::newRow("other spacing and case") << "SELECT upper( nome )" + from + "GROUP BY UPPER(NOME)"
+                                            << "";
+    QTest::newRow("qualified and plain column") << "SELECT T.ID FROM KORVA.CONF_T T GROUP BY ID"
+                                                << "";
+    QTest::newRow("constants and binds") << "SELECT 1, 'x', SYSDATE, :B, COUNT(*)" + from << "";
+    QTest::newRow("column of a grouped expression") << "SELECT ID" + from + "GROUP BY ID + 1"
+                                                    << "ORA-00979";
+    QTest::newRow("ungrouped column beside grouped ones") << "SELECT ID + VALOR" + from + "GROUP BY ID"
+                                                          << "ORA-00979";
+    // QTD * ID + 1 is (QTD * ID) + 1: the grouped ID + 1 is not one of its operands.
+    QTest::newRow("grouped tokens bound otherwise") << "SELECT QTD * ID + 1" + from + "GROUP BY ID + 1, QTD"
+                                                    << "ORA-00979";
+    QTest::newRow("HAVING on an aggregate") << "SELECT NOME" + from + "GROUP BY NOME HAVING COUNT(*) > 0"
+                                            << "";
+    QTest::newRow("HAVING on an ungrouped column")
+        << "SELECT ID" + from + "GROUP BY ID HAVING NOME IS NOT NULL"
+        << "ORA-00979";
+    QTest::newRow("HAVING without GROUP BY") << "SELECT COUNT(*)" + from + "HAVING COUNT(*) > 0"
+                                             << "";
+    QTest::newRow("ORDER BY alias and position")
+        << "SELECT NOME N, COUNT(*) C" + from + "GROUP BY NOME ORDER BY C DESC, 1, N NULLS FIRST"
+        << "";
+    QTest::newRow("ORDER BY an aggregate") << "SELECT NOME" + from + "GROUP BY NOME ORDER BY MAX(ID)"
+                                           << "";
+    QTest::newRow("ORDER BY an ungrouped column") << "SELECT ID" + from + "GROUP BY ID ORDER BY NOME"
+                                                  << "ORA-00979";
+    QTest::newRow("ORDER BY an ungrouped column of one group") << "SELECT COUNT(*)" + from + "ORDER BY NOME"
+                                                               << "ORA-00937";
+    QTest::newRow("ORDER BY of a compound query")
+        << "SELECT NOME" + from + "UNION SELECT MAX(NOME)" + from + "ORDER BY NOME"
+        << "";
+    // Oracle runs these; the engine cannot, and says so rather than calling them wrong.
+    QTest::newRow("ROLLUP") << "SELECT ID, COUNT(*)" + from + "GROUP BY ROLLUP (ID)"
+                            << "ORA-03001";
+    QTest::newRow("CUBE") << "SELECT ID, COUNT(*)" + from + "GROUP BY NOME, CUBE (ID)"
+                          << "ORA-03001";
+    QTest::newRow("GROUPING SETS") << "SELECT ID, COUNT(*)" + from + "GROUP BY GROUPING SETS ((ID), ())"
+                                   << "ORA-03001";
+}
+
+void TestEngineConformance::outerJoins_data() {
+    addErrorColumns();
+    const QString two = " FROM KORVA.CONF_T A, KORVA.CONF_T B WHERE ";
+    QTest::newRow("unqualified column of one table")
+        << "SELECT A.ID FROM DUAL D, KORVA.CONF_T A WHERE D.DUMMY = NOME(+)"
+        << "";
+    QTest::newRow("column of both tables") << "SELECT 1" + two + "A.ID = NOME(+)"
+                                           << "ORA-00918";
+    QTest::newRow("column of neither table") << "SELECT 1" + two + "A.ID = NADA(+)"
+                                             << "ORA-00904";
+    QTest::newRow("beside ANSI JOIN")
+        << "SELECT 1 FROM KORVA.CONF_T A JOIN DUAL D ON 1 = 1 WHERE D.DUMMY = A.NOME(+)"
+        << "ORA-25156";
+    QTest::newRow("two outer-joined tables in one condition") << "SELECT 1" + two + "A.ID(+) = B.ID(+)"
+                                                              << "ORA-01468";
+    QTest::newRow("tables outer-joined to each other")
+        << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD = A.QTD(+)"
+        << "ORA-01416";
+    QTest::newRow("beside OR") << "SELECT 1" + two + "A.ID = B.ID(+) OR A.ID = 1"
+                               << "ORA-01719";
+    QTest::newRow("with IN") << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD(+) IN (1, 2)"
+                             << "ORA-01719";
+    // Since 12c a table may be the optional side of joins to several tables (ORA-01417 before).
+    QTest::newRow("optional to two tables") << "SELECT 1 FROM KORVA.CONF_T A, KORVA.CONF_T B, KORVA.CONF_T C "
+                                               "WHERE A.ID = C.ID(+) AND B.ID = C.QTD(+)"
+                                            << "";
 }
 
 void TestEngineConformance::nullsSortLast() {

@@ -13,9 +13,16 @@ class TestEnginePlsql : public QObject {
 private slots:
     void blocks_data();
     void blocks();
+    void caseStatements_data();
+    void caseStatements();
+    void cursors_data();
+    void cursors();
+    void executeImmediate_data();
+    void executeImmediate();
     void sequences_data();
     void sequences();
     void currvalBelongsToTheSession();
+    void failedBlockUsesItsNumbersUp();
     void procedures_data();
     void procedures();
     void procedureRecursionIsBounded();
@@ -242,6 +249,201 @@ void TestEnginePlsql::blocks_data() {
             "3");
     addCase("RETURN ends the block",
             "BEGIN INSERT INTO KORVA.R VALUES ('a'); RETURN; INSERT INTO KORVA.R VALUES ('b'); END;", "a");
+    addCase("record field assignment",
+            "DECLARE r KORVA.T%ROWTYPE; BEGIN SELECT * INTO r FROM KORVA.T WHERE N = 1; r.S := 'novo'; "
+            "INSERT INTO KORVA.R VALUES (r.S || r.N); END;",
+            "novo1");
+    addCase("GOTO is refused by name", "BEGIN GOTO fim; END;", "PLS-00103: the GOTO statement");
+}
+
+void TestEnginePlsql::caseStatements_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const auto simple = [](int n) {
+        return QString("DECLARE n NUMBER := %1; BEGIN CASE n WHEN 1 THEN INSERT INTO KORVA.R VALUES ('um'); "
+                       "WHEN 2 THEN INSERT INTO KORVA.R VALUES ('dois'); ELSE INSERT INTO KORVA.R VALUES "
+                       "('outro'); END CASE; END;")
+            .arg(n);
+    };
+    addCase("simple CASE, first WHEN", simple(1), "um");
+    addCase("simple CASE, second WHEN", simple(2), "dois");
+    addCase("simple CASE, ELSE", simple(7), "outro");
+    // A NULL selector matches no WHEN (NULL = NULL is not TRUE).
+    addCase("simple CASE with a NULL selector",
+            "DECLARE n NUMBER; BEGIN CASE n WHEN NULL THEN INSERT INTO KORVA.R VALUES ('null'); ELSE "
+            "INSERT INTO KORVA.R VALUES ('else'); END CASE; END;",
+            "else");
+    // Without ELSE, no match raises CASE_NOT_FOUND, ORA-06592.
+    addCase("no WHEN matches, no ELSE",
+            "DECLARE n NUMBER := 3; BEGIN CASE n WHEN 1 THEN NULL; END CASE; END;", "ORA-06592");
+    addCase("CASE_NOT_FOUND can be handled",
+            "BEGIN CASE WHEN 1 = 2 THEN NULL; END CASE; EXCEPTION WHEN CASE_NOT_FOUND THEN "
+            "INSERT INTO KORVA.R VALUES ('caught'); END;",
+            "caught");
+    // A searched CASE runs the first WHEN whose condition is TRUE.
+    addCase("searched CASE",
+            "DECLARE n NUMBER := 15; BEGIN CASE WHEN n < 10 THEN INSERT INTO KORVA.R VALUES ('low'); "
+            "WHEN n < 20 THEN INSERT INTO KORVA.R VALUES ('mid'); WHEN n < 30 THEN INSERT INTO KORVA.R "
+            "VALUES ('x'); END CASE; END;",
+            "mid");
+    // The selector is evaluated once.
+    addCase("selector evaluated once",
+            "CREATE SEQUENCE S\n/BEGIN CASE S.NEXTVAL WHEN 2 THEN INSERT INTO KORVA.R VALUES ('two'); "
+            "WHEN 1 THEN INSERT INTO KORVA.R VALUES ('one'); END CASE; END;",
+            "one");
+    addCase("nested CASE and IF",
+            "DECLARE a NUMBER := 1; b NUMBER := 2; BEGIN CASE a WHEN 1 THEN CASE WHEN b > 1 THEN IF b = 2 "
+            "THEN INSERT INTO KORVA.R VALUES ('deep'); END IF; END CASE; END CASE; END;",
+            "deep");
+    addCase("CASE expressions",
+            "DECLARE n NUMBER := 2; s VARCHAR2(10); BEGIN s := CASE n WHEN 1 THEN 'um' WHEN 2 THEN 'dois' "
+            "END; INSERT INTO KORVA.R VALUES (s); s := CASE WHEN n > 5 THEN 'big' END; "
+            "INSERT INTO KORVA.R VALUES (NVL(s, 'null')); END;",
+            "dois|null");
+    addCase("END CASE is required", "BEGIN CASE WHEN 1 = 1 THEN NULL; END; END;", "PLS-00103");
+}
+
+void TestEnginePlsql::caseStatements() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    runScript(f, text, expected);
+}
+
+void TestEnginePlsql::cursors_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    // %ROWCOUNT counts the rows fetched; %FOUND is NULL before the first FETCH; past the last row FETCH
+    // raises nothing, sets %NOTFOUND and leaves the variables as they were.
+    addCase("OPEN, FETCH, CLOSE and attributes",
+            "DECLARE CURSOR c IS SELECT N, S FROM KORVA.T ORDER BY N; n NUMBER; s VARCHAR2(30); BEGIN "
+            "OPEN c; IF c%FOUND IS NULL THEN INSERT INTO KORVA.R VALUES ('null ' || c%ROWCOUNT); END IF; "
+            "LOOP FETCH c INTO n, s; EXIT WHEN c%NOTFOUND; INSERT INTO KORVA.R VALUES (s || c%ROWCOUNT); "
+            "END LOOP; INSERT INTO KORVA.R VALUES (n || ' ' || c%ROWCOUNT); CLOSE c; "
+            "IF NOT c%ISOPEN THEN INSERT INTO KORVA.R VALUES ('closed'); END IF; END;",
+            "null 0|t11|t22|t33|3 3|closed");
+    addCase("FETCH into a record",
+            "DECLARE CURSOR c IS SELECT N, S FROM KORVA.T WHERE N = 2; r c%ROWTYPE; BEGIN OPEN c; "
+            "FETCH c INTO r; CLOSE c; INSERT INTO KORVA.R VALUES (r.S); END;",
+            "t2");
+    addCase("cursor parameters and defaults",
+            "DECLARE CURSOR c (p_min NUMBER, p_max NUMBER DEFAULT 9) IS SELECT N FROM KORVA.T WHERE N >= "
+            "p_min AND N <= p_max ORDER BY N; BEGIN FOR r IN c(2) LOOP INSERT INTO KORVA.R VALUES (r.N); "
+            "END LOOP; FOR r IN c(1, 1) LOOP INSERT INTO KORVA.R VALUES (r.N); END LOOP; END;",
+            "2|3|1");
+    addCase("a missing cursor argument",
+            "DECLARE CURSOR c (p NUMBER) IS SELECT N FROM KORVA.T WHERE N = p; BEGIN OPEN c; END;",
+            "PLS-00306");
+    // The FOR loop opens and closes the cursor itself, also when EXIT leaves it early.
+    addCase("cursor FOR loop closes the cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T ORDER BY N; BEGIN FOR r IN c LOOP "
+            "INSERT INTO KORVA.R VALUES (r.N || '/' || c%ROWCOUNT); EXIT WHEN r.N = 2; END LOOP; "
+            "OPEN c; CLOSE c; INSERT INTO KORVA.R VALUES ('reopened'); END;",
+            "1/1|2/2|reopened");
+    // The rows are those of the moment the cursor opens.
+    addCase("rows as of OPEN",
+            "DECLARE CURSOR c IS SELECT COUNT(*) FROM KORVA.T; n NUMBER; BEGIN OPEN c; DELETE FROM KORVA.T; "
+            "FETCH c INTO n; CLOSE c; INSERT INTO KORVA.R VALUES (n); END;",
+            "3");
+    // OPEN of an open cursor raises CURSOR_ALREADY_OPEN (ORA-06511); FETCH or CLOSE of a closed one, and
+    // %FOUND/%NOTFOUND/%ROWCOUNT of one not open, INVALID_CURSOR (ORA-01001).
+    addCase("OPEN twice", "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN OPEN c; OPEN c; END;",
+            "ORA-06511");
+    addCase("FOR over an open cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN OPEN c; FOR r IN c LOOP NULL; END LOOP; END;",
+            "ORA-06511");
+    addCase("FETCH of a closed cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; n NUMBER; BEGIN FETCH c INTO n; END;", "ORA-01001");
+    addCase("CLOSE of a closed cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN OPEN c; CLOSE c; CLOSE c; END;", "ORA-01001");
+    addCase("%ROWCOUNT of a closed cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; n NUMBER; BEGIN n := c%ROWCOUNT; END;", "ORA-01001");
+    addCase("INVALID_CURSOR can be handled",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN CLOSE c; EXCEPTION WHEN INVALID_CURSOR THEN "
+            "INSERT INTO KORVA.R VALUES ('caught'); END;",
+            "caught");
+    addCase(
+        "a block's cursor closes with the block",
+        "BEGIN FOR i IN 1..2 LOOP DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN OPEN c; END; END LOOP; "
+        "INSERT INTO KORVA.R VALUES ('ok'); END;",
+        "ok");
+    addCase("INTO list longer than the cursor's columns",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; a NUMBER; b NUMBER; BEGIN OPEN c; FETCH c INTO a, b; "
+            "END;",
+            "PLS-00394");
+    addCase("unknown cursor", "BEGIN OPEN c; END;", "PLS-00201");
+    addCase("closing the FOR loop's own cursor",
+            "DECLARE CURSOR c IS SELECT N FROM KORVA.T; BEGIN FOR r IN c LOOP CLOSE c; END LOOP; END;",
+            "ORA-01001");
+}
+
+void TestEnginePlsql::cursors() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    check(f, text, expected);
+}
+
+void TestEnginePlsql::executeImmediate_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    addCase(
+        "DML with USING and SQL%ROWCOUNT",
+        "DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'UPDATE KORVA.T SET S = :s WHERE N > :n' USING 'x', 1; "
+        "n := SQL%ROWCOUNT; INSERT INTO KORVA.R VALUES (n); INSERT INTO KORVA.R SELECT MAX(S) FROM "
+        "KORVA.T; END;",
+        "2|x");
+    addCase("SELECT INTO",
+            "DECLARE s VARCHAR2(30); t VARCHAR2(100) := 'SELECT S FROM KORVA.T WHERE N = :1'; BEGIN "
+            "EXECUTE IMMEDIATE t INTO s USING 3; INSERT INTO KORVA.R VALUES (s); END;",
+            "t3");
+    addCase(
+        "SELECT INTO without a row",
+        "DECLARE s VARCHAR2(30); BEGIN EXECUTE IMMEDIATE 'SELECT S FROM KORVA.T WHERE N = 0' INTO s; END;",
+        "ORA-01403");
+    addCase("SELECT INTO with several rows",
+            "DECLARE s VARCHAR2(30); BEGIN EXECUTE IMMEDIATE 'SELECT S FROM KORVA.T' INTO s; END;",
+            "ORA-01422");
+    // A table made by dynamic DDL exists only when the block runs, so static SQL naming it would not compile.
+    addCase("DDL",
+            "DECLARE n NUMBER; BEGIN EXECUTE IMMEDIATE 'CREATE TABLE KORVA.D (X NUMBER)'; EXECUTE IMMEDIATE "
+            "'INSERT INTO KORVA.D VALUES (5)'; EXECUTE IMMEDIATE 'SELECT X FROM KORVA.D' INTO n; "
+            "INSERT INTO KORVA.R VALUES (n); END;",
+            "5");
+    // In a block the binds are taken by name, each name once.
+    addCase(
+        "a block binds by name",
+        "BEGIN EXECUTE IMMEDIATE 'BEGIN INSERT INTO KORVA.R VALUES (:a || :b || :a); END;' USING 'x', 'y'; "
+        "END;",
+        "xyx");
+    // The text runs as strictly as any statement: Oracle refuses a trailing ';' in dynamic SQL (ORA-00911).
+    addCase("the text is checked as SQL", "BEGIN EXECUTE IMMEDIATE 'INSERT INTO KORVA.R VALUES (1);'; END;",
+            "ORA-00911");
+    addCase("a bind the text lacks", "BEGIN EXECUTE IMMEDIATE 'DELETE FROM KORVA.T' USING 1; END;",
+            "ORA-01006");
+    addCase("a bind without a value", "BEGIN EXECUTE IMMEDIATE 'DELETE FROM KORVA.T WHERE N = :n'; END;",
+            "ORA-01008");
+    addCase("NULL text", "DECLARE t VARCHAR2(10); BEGIN EXECUTE IMMEDIATE t; END;", "ORA-06535");
+    addCase("the error of the text can be handled",
+            "DECLARE c NUMBER; BEGIN EXECUTE IMMEDIATE 'SELECT 1/0 FROM DUAL' INTO c; EXCEPTION WHEN "
+            "ZERO_DIVIDE THEN INSERT INTO KORVA.R VALUES ('caught'); END;",
+            "caught");
+    // A text that runs itself ends at the recursion bound instead of the stack's end.
+    addCase(
+        "runaway recursion is bounded",
+        "DECLARE t VARCHAR2(200) := 'BEGIN EXECUTE IMMEDIATE :t USING :t; END;'; BEGIN EXECUTE IMMEDIATE t "
+        "USING t; END;",
+        "ORA-00036");
+}
+
+void TestEnginePlsql::executeImmediate() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    check(f, text, expected);
 }
 
 void TestEnginePlsql::blocks() {
@@ -285,6 +487,16 @@ void TestEnginePlsql::sequences_data() {
     addCase("MINVALUE not below MAXVALUE", "CREATE SEQUENCE S MINVALUE 5 MAXVALUE 5\n/SELECT 1 FROM DUAL",
             "ORA-04004");
     addCase("unknown option", "CREATE SEQUENCE S STEP 2\n/SELECT 1 FROM DUAL", "ORA-00933");
+    // A number once handed out is used up, even when its transaction rolls back.
+    addCase("ROLLBACK does not give the number back",
+            "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R VALUES (S.NEXTVAL); ROLLBACK; "
+            "INSERT INTO KORVA.R VALUES (S.NEXTVAL); END;",
+            "2");
+    addCase("a failed statement uses its number up",
+            "CREATE SEQUENCE S\n/CREATE TABLE KORVA.U (N NUMBER(1))\n/BEGIN BEGIN INSERT INTO KORVA.U VALUES "
+            "(S.NEXTVAL * 10); EXCEPTION WHEN OTHERS THEN NULL; END; INSERT INTO KORVA.R VALUES (S.NEXTVAL); "
+            "END;",
+            "2");
 }
 
 void TestEnginePlsql::sequences() {
@@ -316,6 +528,25 @@ void TestEnginePlsql::currvalBelongsToTheSession() {
     QCOMPARE(f.value("SELECT KORVA.S.CURRVAL FROM DUAL").toInt(), 1);
 }
 
+void TestEnginePlsql::failedBlockUsesItsNumbersUp() {
+    EngineFixture f(false);
+    f.exec("CREATE SEQUENCE KORVA.S");
+    const QString error =
+        f.errorOf("DECLARE n NUMBER; BEGIN n := KORVA.S.NEXTVAL; RAISE_APPLICATION_ERROR(-20001, 'x'); END;");
+    QVERIFY2(error.startsWith("ORA-20001"), qPrintable(error));
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(f.db(), "other-session");
+    {
+        QVERIFY(other.open());
+        QSqlQuery query(other);
+        QVERIFY(query.exec("SELECT KORVA.S.NEXTVAL FROM DUAL") && query.next());
+        QCOMPARE(query.value(0).toInt(), 2);
+    }
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase("other-session");
+    QCOMPARE(f.value("SELECT KORVA.S.NEXTVAL FROM DUAL").toInt(), 3);
+}
+
 void TestEnginePlsql::procedures_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -344,6 +575,50 @@ void TestEnginePlsql::procedures_data() {
             "DECLARE c NUMBER; BEGIN KORVA.P; EXCEPTION WHEN OTHERS THEN c := SQLCODE; INSERT INTO KORVA.R "
             "VALUES (c); END;",
             "-20100");
+    // A subprogram that fails keeps its work when the caller handles the error: PL/SQL does not roll back
+    // what a subprogram did before an unhandled exception left it.
+    addCase("a failed call keeps its work",
+            "CREATE PROCEDURE KORVA.P IS BEGIN INSERT INTO KORVA.R VALUES ('feito'); "
+            "RAISE_APPLICATION_ERROR(-20001, 'x'); END;\n/BEGIN KORVA.P; EXCEPTION WHEN OTHERS THEN "
+            "INSERT INTO KORVA.R VALUES ('tratado'); END;",
+            "feito|tratado");
+    // Arguments by name (=>) go to their parameters in any order after the positional ones; a parameter
+    // with a DEFAULT may be left out anywhere.
+    addCase("arguments by name",
+            dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(P_TXT => 'n', P_R => r, P_N => 4); "
+                    "INSERT INTO KORVA.R VALUES (r); KORVA.DOBRA(5, P_R => r); END;",
+            "n8|8|x10");
+    addCase("a middle parameter left to its default",
+            "CREATE PROCEDURE KORVA.P (A NUMBER, B VARCHAR2 DEFAULT 'b', C VARCHAR2 DEFAULT 'c') IS BEGIN "
+            "INSERT INTO KORVA.R VALUES (A || B || C); END;\n/BEGIN KORVA.P(1, C => 'z'); KORVA.P(C => 'y', "
+            "A => 2); END;",
+            "1bz|2by");
+    addCase("positional after named", dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(P_N => 1, r); END;",
+            "PLS-00312");
+    addCase("unknown parameter name", dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(1, r, P_X => 2); END;",
+            "PLS-00306");
+    addCase("required parameter left out", dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(P_R => r); END;",
+            "PLS-00306");
+    addCase("same parameter twice", dobra + "DECLARE r NUMBER; BEGIN KORVA.DOBRA(1, r, P_N => 2); END;",
+            "PLS-00703");
+    // Procedures declared in a block see the block's variables and may call themselves.
+    addCase(
+        "local procedure",
+        "DECLARE total NUMBER := 0; PROCEDURE soma (p NUMBER, q NUMBER DEFAULT 10) IS BEGIN total := total "
+        "+ p + q; END soma; BEGIN soma(1); soma(q => 2, p => 3); INSERT INTO KORVA.R VALUES (total); END;",
+        "16");
+    addCase("recursive local procedure with an OUT parameter",
+            "DECLARE r NUMBER; PROCEDURE fat (n NUMBER, res OUT NUMBER) IS sub NUMBER; BEGIN IF n <= 1 THEN "
+            "res := 1; ELSE fat(n - 1, sub); res := n * sub; END IF; END; BEGIN fat(5, r); "
+            "INSERT INTO KORVA.R VALUES (r); END;",
+            "120");
+    addCase("local procedure recursion is bounded", "DECLARE PROCEDURE p IS BEGIN p; END; BEGIN p; END;",
+            "ORA-00036");
+    addCase("an IN parameter of a local procedure is read-only",
+            "DECLARE PROCEDURE p (n NUMBER) IS BEGIN n := 1; END; BEGIN p(1); END;", "PLS-00363");
+    addCase("local functions are refused by name",
+            "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN NULL; END;",
+            "PLS-00103: FUNCTION declarations");
     addCase("dropped procedure",
             "CREATE PROCEDURE KORVA.P IS BEGIN NULL; END;\n/DROP PROCEDURE KORVA.P\n/BEGIN KORVA.P; END;",
             "PLS-00201");
