@@ -2,10 +2,10 @@
 
 #include "database/ColumnTypes.h"
 #include "database/DdlCommands.h"
-#include "database/Sequences.h"
 #include "database/OracleDates.h"
 #include "database/OracleErrors.h"
 #include "database/PlsqlBlock.h"
+#include "database/Sequences.h"
 #include "database/SqlFunctions.h"
 #include "database/SqlTokenizer.h"
 
@@ -205,13 +205,33 @@ void execScript(sqlite3* db, const QString& sql) {
 
 // --- Statement ---------------------------------------------------------------------------------------------
 
+namespace {
+
+/// Columns of a table or view as a statement names it (SCHEMA.TABLE or TABLE); empty when there is none.
+QStringList columnsOf(EngineSession& session, const QString& table) {
+    const QString schema = table.section(u'.', -2, -2), name = table.section(u'.', -1);
+    if (!schema.isEmpty() && !Schemas.contains(schema) && schema != u"MAIN")
+        return {};
+    QStringList columns;
+    const QString source = schema.isEmpty() ? QStringLiteral("pragma_table_info(?)")
+                                            : QString("pragma_table_info(?, '%1')").arg(schema);
+    for (const QVariantList& row : session.select("SELECT upper(name) FROM " + source, {name}))
+        columns.append(row[0].toString());
+    return columns;
+}
+
+} // namespace
+
 Statement::Statement(EngineSession& session, const QString& oracleSql) : m_session(session) {
     const QSet<QString>* dateColumns = nullptr; // read once per statement, only when an expression needs it
-    const auto rewritten = dialect::rewrite(oracleSql, [&](const QString& column) {
-        if (!dateColumns)
-            dateColumns = &session.dateColumns();
-        return dateColumns->contains(column);
-    });
+    const auto rewritten = dialect::rewrite(
+        oracleSql,
+        [&](const QString& column) {
+            if (!dateColumns)
+                dateColumns = &session.dateColumns();
+            return dateColumns->contains(column);
+        },
+        [&](const QString& table) { return columnsOf(session, table); });
     m_allBinds = rewritten.binds;
     for (const QString& name : m_allBinds) {
         if (name != dialect::ClockBind)

@@ -66,8 +66,8 @@ struct Item {
 
 class Rewriter {
 public:
-    Rewriter(const QString& source, const DateColumnLookup& isDateColumn)
-        : m_src(source), m_isDateColumn(isDateColumn) {
+    Rewriter(const QString& source, const DateColumnLookup& isDateColumn, const TableColumnsLookup& columnsOf)
+        : m_src(source), m_isDateColumn(isDateColumn), m_columnsOf(columnsOf) {
         m_t = sql::tokenize(source);
         m_match = sql::matchParentheses(m_t);
         computeDepths();
@@ -914,14 +914,20 @@ private:
         for (const auto& [b, e] : tables) {
             for (qsizetype k = b; k <= e; ++k) {
                 if (is(k, "JOIN"))
-                    unsupported("the outer join operator (+) beside JOIN");
+                    throw OracleError("ORA-25156: old style outer join (+) cannot be used with ANSI joins");
             }
         }
-        QMap<qsizetype, QStringList> joins; // table index -> conditions
+        QMap<qsizetype, QStringList> joins;            // table index -> conditions
+        QSet<std::pair<qsizetype, qsizetype>> outerTo; // (optional table, table it is joined to)
         for (const auto& [b, e] : conjuncts(where + 1, whereEnd)) {
             const qsizetype table = optionalTable(b, e, tables);
             if (table < 0)
                 continue;
+            for (const qsizetype other : referencedTables(b, e, tables)) {
+                if (other != table && outerTo.contains({other, table}))
+                    throw OracleError("ORA-01416: two tables cannot be outer-joined to each other");
+                outerTo.insert({table, other});
+            }
             for (qsizetype k = b; k <= e; ++k) {
                 if (isOuterMark(k))
                     blank(k, k + 2);
@@ -964,25 +970,98 @@ private:
     /// The FROM item a condition's (+) marks as optional; -1 for a condition without a mark.
     qsizetype optionalTable(qsizetype b, qsizetype e,
                             const QList<std::pair<qsizetype, qsizetype>>& tables) const {
-        QString alias;
+        qsizetype optional = -1;
         for (qsizetype k = b; k <= e; ++k) {
             if (!isOuterMark(k))
                 continue;
-            const qsizetype start = chainStart(k - 1);
-            if (start == k - 1)
-                unsupported("the outer join operator (+) on a column without its table's name");
-            if (!alias.isEmpty() && alias != t(start).upper)
-                unsupported("the outer join operator (+) on two tables in one condition");
-            alias = t(start).upper;
+            if (containsWord(b, e, "OR") || containsWord(b, e, "IN"))
+                throw OracleError("ORA-01719: outer join operator (+) not allowed in operand of OR or IN");
+            const qsizetype table = tableOfColumn(chainStart(k - 1), k - 1, tables);
+            if (optional >= 0 && optional != table)
+                throw OracleError("ORA-01468: a predicate may reference only one outer-joined table");
+            optional = table;
         }
-        if (alias.isEmpty())
-            return -1;
+        return optional;
+    }
+
+    /// Whether the word occurs in [b, e] outside subqueries.
+    bool containsWord(qsizetype b, qsizetype e, const char* word) const {
+        for (qsizetype k = b; k <= e; ++k) {
+            if (is(k, "(") && is(k + 1, "SELECT"))
+                k = m_match[k];
+            else if (is(k, word))
+                return true;
+        }
+        return false;
+    }
+
+    /// The FROM items whose columns a condition names; names that resolve to none are left out.
+    QSet<qsizetype> referencedTables(qsizetype b, qsizetype e,
+                                     const QList<std::pair<qsizetype, qsizetype>>& tables) const {
+        QSet<qsizetype> referenced;
+        for (qsizetype k = b; k <= e; ++k) {
+            if (is(k, "(") && is(k + 1, "SELECT")) {
+                k = m_match[k];
+                continue;
+            }
+            if (!isName(k))
+                continue;
+            const qsizetype end = chainEnd(k);
+            if (!is(end + 1, "(") || isOuterMark(end + 1)) {
+                try {
+                    referenced.insert(tableOfColumn(k, end, tables));
+                } catch (const OracleError&) {
+                    // a column of an outer query, or not a column: no join of this level
+                }
+            }
+            k = end;
+        }
+        return referenced;
+    }
+
+    /// The FROM item a column belongs to: by its qualifier, or as the only item that has a column of its
+    /// name.
+    qsizetype tableOfColumn(qsizetype start, qsizetype end,
+                            const QList<std::pair<qsizetype, qsizetype>>& tables) const {
+        if (start < end) {
+            const QString alias = t(end - 2).upper;
+            for (qsizetype n = 0; n < tables.size(); ++n) {
+                const auto [tb, te] = tables[n];
+                if (t(te).upper == alias && (isName(te) || is(te, ")")))
+                    return n;
+            }
+            unsupported("the outer join operator (+) on " + alias + ", which the FROM clause does not name");
+        }
+        const QString column = t(end).upper;
+        qsizetype found = -1;
+        bool known = true;
         for (qsizetype n = 0; n < tables.size(); ++n) {
-            const auto [tb, te] = tables[n];
-            if (t(te).upper == alias && (isName(te) || is(te, ")")))
-                return n;
+            const QStringList columns = columnsOfItem(tables[n].first);
+            known = known && !columns.isEmpty();
+            if (!columns.contains(column))
+                continue;
+            if (found >= 0)
+                throw OracleError("ORA-00918: column ambiguously defined");
+            found = n;
         }
-        unsupported("the outer join operator (+) on " + alias + ", which the FROM clause does not name");
+        if (found < 0 && known)
+            throw OracleError(QString("ORA-00904: \"%1\": invalid identifier").arg(column));
+        if (found < 0)
+            unsupported("the outer join operator (+) on " + column + ", whose table is unknown");
+        return found;
+    }
+
+    /// Column names of a FROM item: a derived table's select list, or a table's columns from the catalog.
+    QStringList columnsOfItem(qsizetype b) const {
+        QStringList names;
+        if (is(b, "(") && is(b + 1, "SELECT")) {
+            for (const Item& item : selectItems(b + 1))
+                names.append(item.hasAlias || isPlainColumn(item) ? t(item.end).upper
+                                                                  : oracleColumnName(item));
+        } else if (isName(b) && m_columnsOf) {
+            names = m_columnsOf(chainName(b, chainEnd(b)));
+        }
+        return names;
     }
 
     // --- ROWNUM: numbers the rows a query level returns, before its ORDER BY ------------------------------
@@ -1495,6 +1574,7 @@ private:
 
     const QString& m_src;
     const DateColumnLookup& m_isDateColumn;
+    const TableColumnsLookup& m_columnsOf;
     QList<Token> m_t;
     QList<qsizetype> m_match;
     QList<int> m_depth;
@@ -1507,8 +1587,9 @@ private:
 
 } // namespace
 
-RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn) {
-    return Rewriter(oracleSql, isDateColumn).run();
+RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn,
+                     const TableColumnsLookup& columnsOf) {
+    return Rewriter(oracleSql, isDateColumn, columnsOf).run();
 }
 
 } // namespace korva::engine::dialect

@@ -31,8 +31,12 @@ struct RewrittenSql {
 /// Tells whether a column of that (upper-case) name is declared DATE somewhere in the database.
 using DateColumnLookup = std::function<bool(const QString& column)>;
 
+/// The column names (upper case) of a table or view named as the statement writes it; empty when unknown.
+using TableColumnsLookup = std::function<QStringList(const QString& table)>;
+
 /// Rewrites one statement. Throws OracleError with Oracle's error for text Oracle refuses, or naming what the
 /// engine does not support.
-RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn);
+RewrittenSql rewrite(const QString& oracleSql, const DateColumnLookup& isDateColumn,
+                     const TableColumnsLookup& columnsOf = {});
 
 } // namespace korva::engine::dialect

@@ -128,7 +128,7 @@ private:
 void BM_KorvaReadableText(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     std::size_t bytes = 0;
-    const CpuPerRun cpu(state, "korva");
+    const CpuPerRun cpu(state, "korva.fresh");
     for (auto _ : state) {
         QByteArray text = korva::json::readableText(rows);
         bytes = text.size();
@@ -141,7 +141,7 @@ BENCHMARK(BM_KorvaReadableText)->Unit(benchmark::kMillisecond);
 void BM_RapidJsonPrettyWriter(benchmark::State& state) {
     const rapidjson::Document& rows = rapidRows();
     std::size_t bytes = 0;
-    const CpuPerRun cpu(state, "rapidjson");
+    const CpuPerRun cpu(state, "rapidjson.fresh");
     for (auto _ : state) {
         rapidjson::StringBuffer buffer;
         rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
@@ -154,53 +154,65 @@ void BM_RapidJsonPrettyWriter(benchmark::State& state) {
 }
 BENCHMARK(BM_RapidJsonPrettyWriter)->Unit(benchmark::kMillisecond);
 
-// The same writers into a buffer kept from the previous run: the pure cost of writing, without the
-// kernel's page faults on fresh memory that the runs above pay.
+// The same writers into a buffer kept from the previous run: the pure cost of writing. In a fresh buffer,
+// as callers use them, each side also pays for its own way of growing it: ours sizes it once from an
+// estimate, RapidJSON and nlohmann grow theirs step by step, copying and faulting in new pages.
+// `write` fills its kept buffer and returns the bytes written; its first run, untimed, sizes the buffer.
+template <typename Write> void writeReused(benchmark::State& state, std::string name, Write write) {
+    const std::size_t bytes = write();
+    {
+        const CpuPerRun cpu(state, std::move(name));
+        for (auto _ : state)
+            write();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
 void BM_KorvaReadableTextReusedBuffer(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     QByteArray text;
-    for (auto _ : state) {
+    writeReused(state, "korva.kept", [&] {
         text.resize(0);
         korva::json::appendReadableText(rows, text);
         benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+        return std::size_t(text.size());
+    });
 }
 BENCHMARK(BM_KorvaReadableTextReusedBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_RapidJsonPrettyWriterReusedBuffer(benchmark::State& state) {
     const rapidjson::Document& rows = rapidRows();
     rapidjson::StringBuffer buffer;
-    for (auto _ : state) {
+    writeReused(state, "rapidjson.kept", [&] {
         buffer.Clear();
         rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
         writer.SetIndent(' ', 2);
         rows.Accept(writer);
         benchmark::DoNotOptimize(buffer.GetString());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(buffer.GetSize()) * state.iterations());
+        return buffer.GetSize();
+    });
 }
 BENCHMARK(BM_RapidJsonPrettyWriterReusedBuffer)->Unit(benchmark::kMillisecond);
 
-// dump(2)'s own serializer writing into a kept string, for the same pure-cost comparison.
+// dump(2) is this serializer writing into a new string; here it writes into a kept one.
 void BM_NlohmannSerializerReusedBuffer(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     std::string text;
-    for (auto _ : state) {
+    writeReused(state, "nlohmann.kept", [&] {
         text.clear();
         nlohmann::detail::serializer<Json> serializer(
             nlohmann::detail::output_adapter<char, std::string>(text), ' ');
         serializer.dump(rows, true, false, 2);
         benchmark::DoNotOptimize(text.data());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
+        return text.size();
+    });
 }
 BENCHMARK(BM_NlohmannSerializerReusedBuffer)->Unit(benchmark::kMillisecond);
 
 void BM_NlohmannDump2(benchmark::State& state) {
     const Json& rows = nlohmannRows();
     std::size_t bytes = 0;
-    const CpuPerRun cpu(state, "nlohmann");
+    const CpuPerRun cpu(state, "nlohmann.fresh");
     for (auto _ : state) {
         std::string text = rows.dump(2);
         bytes = text.size();
@@ -216,12 +228,22 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // Each writer against ours, with fresh buffers and with kept ones.
+    struct Rival {
+        const char* name;
+        const char* target;
+        const char* goal;
+    };
+    const Rival rivals[] = {{"nlohmann", "nlohmann-dump2", ">=3"},
+                            {"rapidjson", "rapidjson-pretty", ">=1.5"}};
+    const std::pair<std::string, std::string> buffers[] = {{".fresh", ""}, {".kept", ".kept-buffer"}};
     const auto& cpu = cpuPerRun();
-    if (cpu.count("korva") && cpu.count("nlohmann"))
-        korva::bench::reportTarget("json.text.vs-nlohmann-dump2", cpu.at("nlohmann") / cpu.at("korva"),
-                                   ">=3");
-    if (cpu.count("korva") && cpu.count("rapidjson"))
-        korva::bench::reportTarget("json.text.vs-rapidjson-pretty", cpu.at("rapidjson") / cpu.at("korva"),
-                                   ">=1.5");
+    for (const auto& [buffer, label] : buffers)
+        for (const Rival& rival : rivals) {
+            const std::string ours = "korva" + buffer, theirs = rival.name + buffer;
+            if (cpu.count(ours) && cpu.count(theirs))
+                korva::bench::reportTarget("json.text" + label + ".vs-" + rival.target,
+                                           cpu.at(theirs) / cpu.at(ours), rival.goal);
+        }
     korva::bench::printTargets();
 }

@@ -73,6 +73,8 @@ private slots:
     void strictness() { errorCase(); }
     void grouping_data();
     void grouping() { errorCase(); }
+    void outerJoins_data();
+    void outerJoins() { errorCase(); }
     void nullsSortLast();
     void derivedTablesKeepDates();
     void writesKeepColumnTypes_data();
@@ -282,6 +284,9 @@ void TestEngineConformance::queries_data() {
     QTest::newRow("outer join operator") << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
                                                 " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+)"
                                          << QVariant("1/3");
+    QTest::newRow("outer join on unqualified columns")
+        << "SELECT COUNT(W) || '/' || COUNT(*) FROM " + three + " A, (SELECT 1 W FROM DUAL) B WHERE V = W(+)"
+        << QVariant("1/3");
     QTest::newRow("outer join with a constant")
         << "SELECT COUNT(B.V) FROM " + three +
                " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND B.V(+) = 2"
@@ -422,6 +427,34 @@ void TestEngineConformance::grouping_data() {
                           << "ORA-03001";
     QTest::newRow("GROUPING SETS") << "SELECT ID, COUNT(*)" + from + "GROUP BY GROUPING SETS ((ID), ())"
                                    << "ORA-03001";
+}
+
+void TestEngineConformance::outerJoins_data() {
+    addErrorColumns();
+    const QString two = " FROM KORVA.CONF_T A, KORVA.CONF_T B WHERE ";
+    QTest::newRow("unqualified column of one table")
+        << "SELECT A.ID FROM DUAL D, KORVA.CONF_T A WHERE D.DUMMY = NOME(+)"
+        << "";
+    QTest::newRow("column of both tables") << "SELECT 1" + two + "A.ID = NOME(+)"
+                                           << "ORA-00918";
+    QTest::newRow("column of neither table") << "SELECT 1" + two + "A.ID = NADA(+)"
+                                             << "ORA-00904";
+    QTest::newRow("beside ANSI JOIN")
+        << "SELECT 1 FROM KORVA.CONF_T A JOIN DUAL D ON 1 = 1 WHERE D.DUMMY = A.NOME(+)"
+        << "ORA-25156";
+    QTest::newRow("two outer-joined tables in one condition") << "SELECT 1" + two + "A.ID(+) = B.ID(+)"
+                                                              << "ORA-01468";
+    QTest::newRow("tables outer-joined to each other")
+        << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD = A.QTD(+)"
+        << "ORA-01416";
+    QTest::newRow("beside OR") << "SELECT 1" + two + "A.ID = B.ID(+) OR A.ID = 1"
+                               << "ORA-01719";
+    QTest::newRow("with IN") << "SELECT 1" + two + "A.ID = B.ID(+) AND B.QTD(+) IN (1, 2)"
+                             << "ORA-01719";
+    // Since 12c a table may be the optional side of joins to several tables (ORA-01417 before).
+    QTest::newRow("optional to two tables") << "SELECT 1 FROM KORVA.CONF_T A, KORVA.CONF_T B, KORVA.CONF_T C "
+                                               "WHERE A.ID = C.ID(+) AND B.ID = C.QTD(+)"
+                                            << "";
 }
 
 void TestEngineConformance::nullsSortLast() {

@@ -304,8 +304,9 @@ void TestEngineDriver::errors_data() {
                                               << "ORA-00904: \"KORVA.PKG_NADA.F\": invalid identifier";
     QTest::newRow("quoted name that matches nothing") << "select \"Nada\" from dual"
                                                       << "ORA-00904: \"Nada\": invalid identifier";
-    QTest::newRow("outer join operator") << "select * from dual a, dual b where a.dummy = dummy(+)"
-                                         << "ORA-03001: unimplemented feature: the outer join operator (+)";
+    QTest::newRow("outer join on an ambiguous column")
+        << "select * from dual a, dual b where a.dummy = dummy(+)"
+        << "ORA-00918: column ambiguously defined";
     QTest::newRow("CONNECT BY") << "select 1 from dual connect by level < 3"
                                 << "ORA-03001: unimplemented feature: CONNECT BY";
     QTest::newRow("unknown sequence") << "select s.nextval from dual"
