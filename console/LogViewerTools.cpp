@@ -40,7 +40,7 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
     : QWidget(log), m_log(log), m_busca(new LogPayloadSearch(this)),
       m_exportar(new ui::ToolButton(this, {{90, 26}, Qt::ToolButtonTextBesideIcon, 16})),
       m_grafico(new LogOutcomeChart(this)), m_divisor(new QSplitter(Qt::Horizontal, this)),
-      m_painel(new LogPayloadPane(m_divisor)), m_painelTimer(new QTimer(this)) {
+      m_painel(new LogPayloadPane(m_divisor)), m_painelTimer(new QTimer(this)), m_contagem(new QTimer(this)) {
     setObjectName(QStringLiteral("LogViewerTools"));
     m_exportar->setObjectName(QStringLiteral("b_Exportar"));
     m_exportar->setGlyph(ui::Glyph::Save);
@@ -82,6 +82,9 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
             Application::guard([this] { aoListar(); });
         }
     });
+    m_contagem->setSingleShot(true);
+    m_contagem->setInterval(0);
+    connect(m_contagem, &QTimer::timeout, this, [this] { Application::guard([this] { contaListagem(); }); });
     connect(m_grafico, &LogOutcomeChart::escolhaMudou, this, [this] { filtraPorBarra(); });
     connect(m_busca, &LogPayloadSearch::resultadoMudou, this, [this] { filtraPorConteudo(); });
     connect(m_busca, &LogPayloadSearch::pedida, this,
@@ -96,9 +99,19 @@ LogViewerTools::~LogViewerTools() {
     disconnect(m_log->view_log->selectionModel(), nullptr, this, nullptr);
 }
 
-// A new listing: the chart counts it (keeping the chosen bar while the period is the same one, as
-// when "Selecionar Todos" lists again) and the content search runs on it.
+// A listing still being read is long and the chart reads all of it: a timer (which runs after the
+// pending repaints) counts it once the grid's first screen is up.
 void LogViewerTools::aoListar() {
+    if (m_log->Q_Log->canFetchMore())
+        m_contagem->start();
+    else
+        contaListagem();
+}
+
+// The chart counts the listing (keeping the chosen bar while the period is the same one, as when
+// "Selecionar Todos" lists again) and the content search runs on it.
+void LogViewerTools::contaListagem() {
+    m_contagem->stop();
     const db::Query& log = *m_log->Q_Log;
     const QVariantList limites = limitesDe(log);
     const auto escolhida = limites == m_limites ? m_grafico->escolha() : std::nullopt;

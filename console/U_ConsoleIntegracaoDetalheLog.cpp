@@ -606,6 +606,43 @@ int TF_ConsoleIntegracaoDetalheLog::ContaSelecionados() {
     return total;
 }
 
+namespace {
+
+// Ids in a strictly rising or falling order (the searches' own order) are each held by one row only.
+bool idsUnicos(const Query& conjunto, int campo) {
+    const int total = conjunto.rowCount();
+    int sentido = 0; // 1 rising, -1 falling, 0 not known yet
+    double anterior = 0;
+    for (int linha = 0; linha < total; ++linha) {
+        if (conjunto.isNull(linha, campo))
+            return false;
+        const double id = conjunto.value(linha, campo).toDouble();
+        const int passo = linha == 0 ? sentido : (id > anterior) - (id < anterior);
+        if (linha > 0 && (passo == 0 || (sentido != 0 && passo != sentido)))
+            return false;
+        sentido = passo;
+        anterior = id;
+    }
+    return true;
+}
+
+// For each shown row, the first data set row holding its id (skipped when none does).
+std::vector<int> primeirasComOId(const Query& conjunto, int campo, const std::vector<int>& mostradas) {
+    QHash<double, int> porId;
+    porId.reserve(conjunto.rowCount());
+    for (int linha = conjunto.rowCount() - 1; linha >= 0; --linha)
+        porId.insert(conjunto.value(linha, campo).toDouble(), linha);
+    std::vector<int> linhas;
+    linhas.reserve(mostradas.size());
+    for (int linha : mostradas)
+        if (const auto encontrada = porId.constFind(conjunto.value(linha, campo).toDouble());
+            encontrada != porId.constEnd())
+            linhas.push_back(*encontrada);
+    return linhas;
+}
+
+} // namespace
+
 void TF_ConsoleIntegracaoDetalheLog::MarcaDesmarcaTodos(int valor) {
     B_LocalizaClick();
     QString campoId;
@@ -622,17 +659,9 @@ void TF_ConsoleIntegracaoDetalheLog::MarcaDesmarcaTodos(int valor) {
     // Each shown row is found in the data set by its identifier (the first row holding it, as a locate
     // would), then all of them are posted into the cache at once.
     const int campo = conjunto->fieldIndex(campoId);
-    QHash<double, int> porId;
-    porId.reserve(conjunto->rowCount());
-    for (int linha = conjunto->rowCount() - 1; linha >= 0; --linha)
-        porId.insert(conjunto->value(linha, campo).toDouble(), linha);
-    std::vector<int> linhas;
-    linhas.reserve(mostradas.size());
-    for (int linha : mostradas)
-        if (const auto encontrada = porId.constFind(conjunto->value(linha, campo).toDouble());
-            encontrada != porId.constEnd())
-            linhas.push_back(*encontrada);
-    conjunto->setFieldValues(linhas, conjunto->fieldIndex(Selecionado), valor);
+    conjunto->setFieldValues(idsUnicos(*conjunto, campo) ? mostradas
+                                                         : primeirasComOId(*conjunto, campo, mostradas),
+                             conjunto->fieldIndex(Selecionado), valor);
 }
 
 void TF_ConsoleIntegracaoDetalheLog::b_SelecionarTodosClick() {

@@ -85,10 +85,11 @@ const QStringList korvaMat = {
     "ID_RESOLVE_INTEGRACAO NUMBER, INFORMACOES VARCHAR2(4000), CODIGO_EMPRESA NUMBER, "
     "ID_TESSIVARAPI_CONTINGENCIA NUMBER)",
     autoKey("KORVA_MAT", "INTEGRACAO_LOG", "ID_INTEGRACAO_LOG"),
-    // The log viewer's search: one resource, a period of creation dates.
-    "CREATE INDEX IF NOT EXISTS KORVA_MAT.IX_INTEGRACAO_LOG_RECURSO ON INTEGRACAO_LOG "
-    "(ID_INTEGRACAO_RECURSO, "
-    "DATA_CRIACAO_LOG)",
+    // The log viewer's search: one resource, newest first, so its first screen comes without sorting the
+    // period; the creation date rides along so the period is checked in the index. An index on the
+    // resource and the date would be preferred by the planner and sort the whole period first.
+    "CREATE INDEX IF NOT EXISTS KORVA_MAT.IX_INTEGRACAO_LOG_RECURSO_ID ON INTEGRACAO_LOG "
+    "(ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_LOG, DATA_CRIACAO_LOG)",
     "CREATE TABLE IF NOT EXISTS KORVA_MAT.INTEGRACAO_LOG_ITEM (ID_INTEGRACAO_LOG_ITEM NUMBER PRIMARY KEY, "
     "ID_INTEGRACAO_LOG NUMBER NOT NULL, CHAVE VARCHAR2(200), SITUACAO VARCHAR2(60), ARQUIVO_ENVIO CLOB, "
     "ARQUIVO_RETORNO CLOB, MENSAGEM_RETORNO VARCHAR2(4000), RESOLVE_INTEGRACAO NUMBER(1) DEFAULT 0)",

@@ -164,6 +164,7 @@ void BM_Localiza(benchmark::State& state) {
     for (auto _ : state) {
         log->B_LocalizaClick();
         log->Q_Log->last(); // every row read, as selecting all reads them
+        QCoreApplication::processEvents(); // the chart's count, which waits for the first screen
     }
     if (log->Q_Log->rowCount() != 1000000)
         state.SkipWithError("not the 1,000,000 entries expected");
@@ -176,6 +177,7 @@ void BM_SelecionarTodos(benchmark::State& state) {
     for (auto _ : state) {
         log->b_SelecionarTodosClick();
         total = log->ContaSelecionados();
+        QCoreApplication::processEvents();
     }
     if (total != 1000000)
         state.SkipWithError("not every entry selected");

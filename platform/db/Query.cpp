@@ -825,6 +825,8 @@ void Query::setFieldValues(const std::vector<int>& rows, int fieldIndex, const Q
     if (!rows.empty())
         d->fetchTo(qint64(*std::max_element(rows.begin(), rows.end())) + 1);
     d->ensureBaseline();
+    d->changes.reserve(d->changes.size() + rows.size());
+    d->changeOf.reserve(qsizetype(d->changes.size() + rows.size()));
     for (const int row : rows) {
         quint32& s = d->rows.at(size_t(row));
         if (!d->changeOf.contains(s)) { // the first change of the row: a private copy, as a post makes

@@ -5,6 +5,7 @@
 
 #include "console/U_IntegracaoSchema.h"
 #include "database/EngineApi.h"
+#include "database/OracleDialect.h"
 #include "platform/db/FormatSettings.h"
 
 #include <QtTest>
@@ -44,6 +45,7 @@ private slots:
     void cargaInicial();
     void resolve_data();
     void resolve();
+    void logLidoPeloIndiceSemOrdenar();
 };
 
 void TestIntegracaoSchema::textosDoJob_data() {
@@ -51,7 +53,8 @@ void TestIntegracaoSchema::textosDoJob_data() {
     QTest::addColumn<QChar>("separador");
     QTest::addColumn<QString>("intervalo");
     QTest::newRow("inteira") << QVariant(15.0) << QChar(',') << "(sysdate + (1/24/60) *15)";
-    QTest::newRow("vírgula decimal vira ponto") << QVariant(1.5) << QChar(',') << "(sysdate + (1/24/60) *1.5)";
+    QTest::newRow("vírgula decimal vira ponto")
+        << QVariant(1.5) << QChar(',') << "(sysdate + (1/24/60) *1.5)";
     QTest::newRow("ponto decimal") << QVariant(0.25) << QChar('.') << "(sysdate + (1/24/60) *0.25)";
     QTest::newRow("zero") << QVariant(0.0) << QChar(',') << "(sysdate + (1/24/60) *0)";
     QTest::newRow("vazia") << QVariant() << QChar(',') << "(sysdate + (1/24/60) *)";
@@ -66,7 +69,8 @@ void TestIntegracaoSchema::textosDoJob() {
     QCOMPARE(integracao::textoJob(QStringLiteral("KORVA_MAT.PRC_X(1)")),
              QStringLiteral(" begin     KORVA_MAT.PRC_X(1);     COMMIT;        end;             "));
     const QDateTime agora(QDate(2024, 3, 10), QTime(23, 50));
-    QCOMPARE(integracao::primeiraExecucao(agora, frequencia), agora.addSecs(qint64(frequencia.toDouble() * 60)));
+    QCOMPARE(integracao::primeiraExecucao(agora, frequencia),
+             agora.addSecs(qint64(frequencia.toDouble() * 60)));
 }
 
 void TestIntegracaoSchema::jobCriadoComoOConsoleManda_data() {
@@ -83,9 +87,9 @@ void TestIntegracaoSchema::jobCriadoComoOConsoleManda() {
     FormatSettings::setDecimalSeparator(u',');
     const QDateTime primeira = integracao::primeiraExecucao(f.agora(), frequencia);
     f.exec(texto(integracao::blocoCriarJob()), {{"job", 7.0},
-                                                 {"p_nextDate", primeira},
-                                                 {"p_interval", integracao::textoIntervalo(frequencia)},
-                                                 {"p_what", integracao::textoJob(Estoque)}});
+                                                {"p_nextDate", primeira},
+                                                {"p_interval", integracao::textoIntervalo(frequencia)},
+                                                {"p_what", integracao::textoJob(Estoque)}});
     const QVariantList job = f.job(7);
     QCOMPARE(job.value(0).toInt(), 7);
     QVERIFY(std::abs(segundos(job.value(1).toDateTime(), primeira)) < 1);
@@ -95,7 +99,8 @@ void TestIntegracaoSchema::jobCriadoComoOConsoleManda() {
     QCOMPARE(job.value(5).toString(), integracao::textoJob(Estoque));
 
     // The run executes the target and re-schedules by evaluating the interval after it.
-    const int logs = f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 4").toInt();
+    const int logs =
+        f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 4").toInt();
     const QStringList rodou = korva::engine::runDueJobs(f.db(), primeira.addSecs(1));
     QCOMPARE(rodou, QStringList{QStringLiteral("JOB 7 ok")});
     QCOMPARE(f.value("SELECT COUNT(*) FROM KORVA_MAT.INTEGRACAO_LOG WHERE ID_INTEGRACAO_RECURSO = 4").toInt(),
@@ -169,11 +174,14 @@ void TestIntegracaoSchema::executaAlvo_data() {
     QTest::addColumn<QString>("alvo");
     QTest::addColumn<QString>("erro");
     QTest::addColumn<QString>("mensagem");
-    QTest::newRow("procedimento") << "KORVA_MAT.PRC_ATUALIZA_CADASTROS(NULL, 'N')" << QString() << "Cadastros atualizados.";
+    QTest::newRow("procedimento") << "KORVA_MAT.PRC_ATUALIZA_CADASTROS(NULL, 'N')" << QString()
+                                  << "Cadastros atualizados.";
     QTest::newRow("com argumentos") << "KORVA_MAT.PRC_RECALCULA_SALDOS(30)" << QString()
                                     << "Saldos dos últimos 30 dias recalculados.";
-    QTest::newRow("falha") << "KORVA_MAT.PRC_INTEGRA_PRECOS" << "ORA-20010" << QString();
-    QTest::newRow("desconhecido") << "KORVA_MAT.PRC_NAO_EXISTE" << "ORA-06550" << QString();
+    QTest::newRow("falha") << "KORVA_MAT.PRC_INTEGRA_PRECOS"
+                           << "ORA-20010" << QString();
+    QTest::newRow("desconhecido") << "KORVA_MAT.PRC_NAO_EXISTE"
+                                  << "ORA-06550" << QString();
 }
 
 void TestIntegracaoSchema::executaAlvo() {
@@ -197,9 +205,12 @@ void TestIntegracaoSchema::executaAlvo() {
 void TestIntegracaoSchema::procedimentoDaCargaInicial_data() {
     QTest::addColumn<QString>("alvo");
     QTest::addColumn<QString>("procedimento");
-    QTest::newRow("com argumentos") << "KORVA_MAT.PRC_A(NULL, 'N')" << "KORVA_MAT.PRC_A";
-    QTest::newRow("até o primeiro parêntese") << "KORVA_MAT.PRC_A(F(1))" << "KORVA_MAT.PRC_A";
-    QTest::newRow("sem parêntese: nome vazio") << "KORVA_MAT.PRC_A" << "";
+    QTest::newRow("com argumentos") << "KORVA_MAT.PRC_A(NULL, 'N')"
+                                    << "KORVA_MAT.PRC_A";
+    QTest::newRow("até o primeiro parêntese") << "KORVA_MAT.PRC_A(F(1))"
+                                              << "KORVA_MAT.PRC_A";
+    QTest::newRow("sem parêntese: nome vazio") << "KORVA_MAT.PRC_A"
+                                               << "";
 }
 
 void TestIntegracaoSchema::procedimentoDaCargaInicial() {
@@ -243,6 +254,21 @@ void TestIntegracaoSchema::resolve() {
             .first();
     QCOMPARE(entrada.value(0).toInt(), resolve ? 0 : 1);
     QCOMPARE(entrada.value(1).isNull(), !resolve);
+}
+
+// The viewer's search of a long period shows its newest entries at once only when the engine walks an
+// index in the order asked instead of sorting the whole period first.
+void TestIntegracaoSchema::logLidoPeloIndiceSemOrdenar() {
+    ConsoleFixture f;
+    const QString sqlite = korva::engine::dialect::rewrite(texto(integracao::selectLog()), {}).text;
+    QStringList plano;
+    for (const QVariantList& passo : f.session().select("EXPLAIN QUERY PLAN " + sqlite))
+        plano << passo.last().toString();
+    const QString texto = plano.join(u'\n');
+    QVERIFY2(
+        texto.contains(QLatin1String("USING INDEX IX_INTEGRACAO_LOG_RECURSO_ID (ID_INTEGRACAO_RECURSO=?)")),
+        qPrintable(texto));
+    QVERIFY2(!texto.contains(QLatin1String("TEMP B-TREE")), qPrintable(texto));
 }
 
 QTEST_MAIN(TestIntegracaoSchema)
