@@ -304,6 +304,13 @@ void TestEngineConformance::errors_data() {
                                           << "ORA-01722";
     QTest::newRow("TO_NUMBER of a non-number") << "SELECT TO_NUMBER('abc') FROM DUAL"
                                                << "ORA-01722";
+    // The decimal character is '.' (NLS_NUMERIC_CHARACTERS '.,'): a comma is no decimal point.
+    QTest::newRow("TO_NUMBER of a decimal comma") << "SELECT TO_NUMBER('1,5') FROM DUAL"
+                                                  << "ORA-01722";
+    QTest::newRow("decimal comma in arithmetic") << "SELECT '1,5' + 1 FROM DUAL"
+                                                 << "ORA-01722";
+    QTest::newRow("TO_NUMBER of infinity") << "SELECT TO_NUMBER('inf') FROM DUAL"
+                                           << "ORA-01722";
     QTest::newRow("day beyond the month") << "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL"
                                           << "ORA-01839";
     QTest::newRow("day beyond any month") << "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL"
