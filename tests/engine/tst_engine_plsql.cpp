@@ -25,6 +25,7 @@ private slots:
     void failedBlockUsesItsNumbersUp();
     void procedures_data();
     void procedures();
+    void cutTextsAreRefused();
     void procedureRecursionIsBounded();
     void endlessLoopIsStopped();
     void deepNestingIsRefused();
@@ -658,6 +659,28 @@ void TestEnginePlsql::procedures() {
     EngineFixture f;
     prepareTables(f);
     runScript(f, text, expected);
+}
+
+// Every cut of a text using the newer constructs is refused with an Oracle error or runs; none may crash.
+void TestEnginePlsql::cutTextsAreRefused() {
+    EngineFixture f;
+    prepareTables(f);
+    const QStringList texts = {
+        "DECLARE CURSOR c (p NUMBER DEFAULT 1) IS SELECT N FROM KORVA.T WHERE N > p; r c%ROWTYPE; "
+        "PROCEDURE q (a IN OUT NUMBER) IS BEGIN a := a + 1; END q; n NUMBER := 0; BEGIN OPEN c(0); "
+        "FETCH c INTO r; CLOSE c; FOR x IN c LOOP q(n); END LOOP; CASE n WHEN 1 THEN NULL; ELSE r.N := 2; "
+        "END CASE; EXECUTE IMMEDIATE 'SELECT 1 FROM DUAL' INTO n USING 1; END;",
+        "CREATE OR REPLACE PACKAGE BODY KORVA.PKG_T IS PROCEDURE P (A NUMBER) IS BEGIN CASE WHEN A > 1 THEN "
+        "NULL; END CASE; END P; END PKG_T;"};
+    for (const QString& text : texts) {
+        QString cut;
+        for (const QString& piece : text.split(u' ')) {
+            cut += piece;
+            const QString error = f.errorOf(cut);
+            QVERIFY2(error.isEmpty() || error.startsWith("ORA-"), qPrintable(cut + "\n-> " + error));
+            cut += u' ';
+        }
+    }
 }
 
 void TestEnginePlsql::procedureRecursionIsBounded() {
