@@ -1,6 +1,7 @@
 #include "database/DdlCommands.h"
 
 #include "database/PlsqlBlock.h"
+#include "database/Schema.h"
 #include "database/Sequences.h"
 #include "database/SiteProcedures.h"
 
@@ -34,6 +35,20 @@ QString qualifiedName(const QList<Token>& tokens, qsizetype& i) {
     return name;
 }
 
+// Stores the procedure, then compiles it: Oracle keeps a procedure that does not compile, and says so.
+void defineProcedure(EngineSession& session, const QString& name, const QString& parameters,
+                     const QString& body) {
+    site::define(session, name, parameters, body);
+    QList<PlsqlParameter> formal;
+    for (const site::Parameter& p : site::parseParameters(parameters))
+        formal.append({p.name, p.type, p.out});
+    try {
+        plsql::checkProcedure(session, body, formal);
+    } catch (const OracleError& e) {
+        throw OracleError("ORA-24344: success with compilation error\n" + e.text());
+    }
+}
+
 // CREATE [OR REPLACE] PROCEDURE name [(parameters)] IS | AS [declarations] BEGIN ... END [name];
 void createProcedure(EngineSession& session, const QString& text, const QList<Token>& tokens,
                      qsizetype word) {
@@ -49,24 +64,169 @@ void createProcedure(EngineSession& session, const QString& text, const QList<To
         throw OracleError("ORA-00922: missing or invalid option (IS or AS expected)");
     if (word == 1 && site::exists(session, name))
         throw OracleError(QString("ORA-00955: name is already used by an existing object (%1)").arg(name));
-    const QString body = "DECLARE" + text.mid(tokens[i].begin + tokens[i].length);
-    site::define(session, name, parameters, body);
-    QList<PlsqlParameter> formal;
-    for (const site::Parameter& p : site::parseParameters(parameters))
-        formal.append({p.name, p.type, p.out});
-    try {
-        plsql::checkProcedure(session, body, formal);
-    } catch (const OracleError& e) {
-        // Oracle keeps a procedure that does not compile, and says so.
-        throw OracleError("ORA-24344: success with compilation error\n" + e.text());
+    defineProcedure(session, name, parameters, "DECLARE" + text.mid(tokens[i].begin + tokens[i].length));
+}
+
+// --- packages --------------------------------------------------------------------------------------------
+
+// A package's specification: the procedures it makes public, and whether its body was created.
+const QString PackagesTable = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS main.ENGINE_PACKAGES (NAME VARCHAR2(261) PRIMARY KEY, PROCEDURES "
+    "VARCHAR2(4000), HAS_BODY NUMBER(1) NOT NULL)");
+
+struct PackageProcedure {
+    QString name;
+    QString parameters;
+    QString body; ///< a block: DECLARE declarations BEGIN ... END;
+};
+
+[[noreturn]] void unsupportedInPackage(const QList<Token>& tokens, qsizetype i) {
+    throw OracleError(QString("ORA-06550: PLS-00103: packages hold only procedures in the embedded engine "
+                              "(found \"%1\")")
+                          .arg(tokens.value(i).upper));
+}
+
+/// `PROCEDURE name [(parameters)]` at i; i moves past it.
+PackageProcedure procedureHeading(const QString& text, const QList<Token>& tokens, qsizetype& i) {
+    if (!is(tokens, i, "PROCEDURE") || !tokens.value(i + 1).isIdentifier())
+        unsupportedInPackage(tokens, i);
+    PackageProcedure procedure{tokens[i + 1].upper, {}, {}};
+    i += 2;
+    if (is(tokens, i, "(")) {
+        const qsizetype close = sql::matchParentheses(tokens)[i];
+        procedure.parameters =
+            text.mid(tokens[i].begin + 1, tokens[close].begin - tokens[i].begin - 1).simplified();
+        i = close + 1;
     }
+    return procedure;
+}
+
+/// Index of the END that closes the subprogram body starting at i (BEGIN and CASE open, END closes unless it
+/// ends an IF or a LOOP).
+qsizetype bodyEnd(const QList<Token>& tokens, qsizetype i) {
+    int depth = 0;
+    for (; i < tokens.size() && tokens[i].kind != sql::TokenKind::End; ++i) {
+        if (is(tokens, i, "BEGIN") || is(tokens, i, "CASE"))
+            ++depth;
+        else if (is(tokens, i, "END") && !is(tokens, i + 1, "IF") && !is(tokens, i + 1, "LOOP") &&
+                 --depth == 0)
+            return i;
+    }
+    throw OracleError(
+        "ORA-06550: PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the "
+        "following: end");
+}
+
+/// Reads `END [name] [;]` at i: the end of a package.
+void packageEnd(const QList<Token>& tokens, qsizetype i) {
+    i += tokens.value(i + 1).isIdentifier() ? 2 : 1;
+    if (is(tokens, i, ";"))
+        ++i;
+    if (i < tokens.size() && tokens[i].kind != sql::TokenKind::End)
+        throw OracleError("ORA-06550: PLS-00103: Encountered the symbol \"" + tokens[i].upper +
+                          "\" after the end of the package");
+}
+
+/// The package's name at i; i moves past the IS or AS after it.
+QString packageName(const QList<Token>& tokens, qsizetype& i) {
+    const QString name = qualifiedName(tokens, i);
+    if (!is(tokens, i, "IS") && !is(tokens, i, "AS"))
+        throw OracleError("ORA-00922: missing or invalid option (IS or AS expected)");
+    ++i;
+    return name;
+}
+
+QVariantList packageRow(EngineSession& session, const QString& name) {
+    session.exec(PackagesTable);
+    const auto rows =
+        session.select("SELECT PROCEDURES, HAS_BODY FROM main.ENGINE_PACKAGES WHERE NAME = ?", {name});
+    return rows.isEmpty() ? QVariantList() : rows.first();
+}
+
+// CREATE [OR REPLACE] PACKAGE name IS | AS { PROCEDURE p [(parameters)]; } END [name];
+void createSpecification(EngineSession& session, const QString& text, const QList<Token>& tokens,
+                         qsizetype word) {
+    qsizetype i = word + 1;
+    const QString name = packageName(tokens, i);
+    QStringList procedures;
+    while (!is(tokens, i, "END")) {
+        procedures.append(procedureHeading(text, tokens, i).name);
+        if (!is(tokens, i, ";"))
+            unsupportedInPackage(tokens, i);
+        ++i;
+    }
+    packageEnd(tokens, i);
+    const QVariantList existing = packageRow(session, name);
+    if (word == 1 && !existing.isEmpty())
+        throw OracleError(QString("ORA-00955: name is already used by an existing object (%1)").arg(name));
+    session.exec("INSERT OR REPLACE INTO main.ENGINE_PACKAGES (NAME, PROCEDURES, HAS_BODY) VALUES (?, ?, ?)",
+                 {name, procedures.join(u','), existing.value(1, 0)});
+}
+
+void dropBody(EngineSession& session, const QString& name) {
+    session.exec(schema::siteProceduresTable());
+    session.exec("DELETE FROM SITE_PROCEDURES WHERE SUBSTR(NAME, 1, ?) = ?", {name.size() + 1, name + u'.'});
+    session.exec("UPDATE main.ENGINE_PACKAGES SET HAS_BODY = 0 WHERE NAME = ?", {name});
+}
+
+// CREATE [OR REPLACE] PACKAGE BODY name IS | AS { PROCEDURE p [(parameters)] IS | AS ... END [p]; } END
+// [name]; Each procedure is kept as the site procedure name.p.
+void createBody(EngineSession& session, const QString& text, const QList<Token>& tokens, qsizetype word) {
+    qsizetype i = word + 2;
+    const QString name = packageName(tokens, i);
+    std::vector<PackageProcedure> procedures;
+    while (!is(tokens, i, "END")) {
+        PackageProcedure procedure = procedureHeading(text, tokens, i);
+        if (!is(tokens, i, "IS") && !is(tokens, i, "AS"))
+            unsupportedInPackage(tokens, i);
+        const qsizetype end = bodyEnd(tokens, i + 1);
+        const qsizetype last = is(tokens, end + 1, ";") ? end + 1 : end + 2;
+        if (!is(tokens, last, ";"))
+            unsupportedInPackage(tokens, last);
+        procedure.body = "DECLARE" + text.mid(tokens[i].begin + tokens[i].length,
+                                              tokens[last].begin + 1 - tokens[i].begin - tokens[i].length);
+        procedures.push_back(procedure);
+        i = last + 1;
+    }
+    packageEnd(tokens, i);
+    const QVariantList specification = packageRow(session, name);
+    if (specification.isEmpty())
+        throw OracleError(
+            QString("ORA-06550: PLS-00304: cannot compile body of '%1' without its specification").arg(name));
+    if (word == 1 && specification[1].toInt() == 1)
+        throw OracleError(QString("ORA-00955: name is already used by an existing object (%1)").arg(name));
+    for (const QString& declared : specification[0].toString().split(u',', Qt::SkipEmptyParts)) {
+        if (std::none_of(procedures.begin(), procedures.end(),
+                         [&](const auto& p) { return p.name == declared; }))
+            throw OracleError(
+                QString("ORA-06550: PLS-00323: subprogram or cursor '%1' is declared in a package "
+                        "specification and must be defined in the package body")
+                    .arg(declared));
+    }
+    dropBody(session, name);
+    session.exec("UPDATE main.ENGINE_PACKAGES SET HAS_BODY = 1 WHERE NAME = ?", {name});
+    for (const PackageProcedure& procedure : procedures)
+        defineProcedure(session, name + u'.' + procedure.name, procedure.parameters, procedure.body);
+}
+
+// DROP PACKAGE [BODY] name
+void dropPackage(EngineSession& session, const QList<Token>& tokens) {
+    const bool body = is(tokens, 2, "BODY");
+    qsizetype i = body ? 3 : 2;
+    const QString name = qualifiedName(tokens, i);
+    if (packageRow(session, name).isEmpty())
+        throw OracleError(QString("ORA-04043: object %1 does not exist").arg(name));
+    dropBody(session, name);
+    if (!body)
+        session.exec("DELETE FROM main.ENGINE_PACKAGES WHERE NAME = ?", {name});
 }
 
 } // namespace
 
 bool isCommand(const QList<Token>& tokens) {
     const qsizetype word = objectWord(tokens);
-    return word > 0 && (is(tokens, word, "PROCEDURE") || is(tokens, word, "SEQUENCE"));
+    return word > 0 &&
+           (is(tokens, word, "PROCEDURE") || is(tokens, word, "SEQUENCE") || is(tokens, word, "PACKAGE"));
 }
 
 bool run(EngineSession& session, const QString& text, const QList<Token>& tokens) {
@@ -78,6 +238,13 @@ bool run(EngineSession& session, const QString& text, const QList<Token>& tokens
         if (word != 1)
             throw OracleError("ORA-00922: missing or invalid option (a sequence has no OR REPLACE)");
         create ? sequences::create(session, text, tokens) : sequences::drop(session, tokens);
+    } else if (is(tokens, word, "PACKAGE")) {
+        if (!create)
+            dropPackage(session, tokens);
+        else if (is(tokens, word + 1, "BODY"))
+            createBody(session, text, tokens, word);
+        else
+            createSpecification(session, text, tokens, word);
     } else if (create) {
         createProcedure(session, text, tokens, word);
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 // Data definition the engine runs itself rather than through SQLite: CREATE [OR REPLACE] PROCEDURE,
-// DROP PROCEDURE, CREATE SEQUENCE and DROP SEQUENCE.
+// DROP PROCEDURE, CREATE [OR REPLACE] PACKAGE [BODY] of procedures, DROP PACKAGE [BODY], CREATE SEQUENCE and
+// DROP SEQUENCE.
 
 #include "database/EngineSession.h"
 

@@ -253,6 +253,8 @@ private:
     void rejectUnsupported() const {
         if (is(0, "MERGE"))
             unsupported("MERGE");
+        if (is(0, "ALTER") && is(1, "TABLE") && is(chainEnd(2) + 1, "MODIFY"))
+            unsupported("ALTER TABLE ... MODIFY"); // SQLite cannot change a column's type or size
         for (qsizetype i = 0; i < last(); ++i) {
             if ((is(i, "CONNECT") && is(i + 1, "BY")) || (is(i, "START") && is(i + 1, "WITH")) ||
                 is(i, "PRIOR"))
@@ -656,15 +658,27 @@ private:
 
     // --- sequences -----------------------------------------------------------------------------------------
     /// [schema.]sequence.NEXTVAL and .CURRVAL become KORVA_SEQUENCE('[SCHEMA.]SEQUENCE', 'NEXTVAL').
+    // Oracle increments a sequence once per row however often the row names its NEXTVAL, and CURRVAL beside
+    // it gives the same number: the first reference, read first, takes the number and the others read it.
     void rewriteSequenceReferences() {
+        std::vector<std::pair<qsizetype, QString>> references;
+        QSet<QString> advanced;
         for (qsizetype i = 2; i < last(); ++i) {
             if (!(is(i, "NEXTVAL") || is(i, "CURRVAL")) || !is(i - 1, ".") || !isName(i - 2) ||
                 is(i + 1, "("))
                 continue;
             const qsizetype begin = chainStart(i - 2);
-            set(begin, "KORVA_SEQUENCE(" + sqlString(chainName(begin, i - 2)) + ", '" + t(i).upper + "')");
+            references.emplace_back(begin, chainName(begin, i - 2));
+            if (is(i, "NEXTVAL"))
+                advanced.insert(references.back().second);
             for (qsizetype k = begin + 1; k <= i; ++k)
                 set(k, {});
+        }
+        QSet<QString> taken;
+        for (const auto& [begin, name] : references) {
+            const bool next = advanced.contains(name) && !taken.contains(name);
+            taken.insert(name);
+            set(begin, "KORVA_SEQUENCE(" + sqlString(name) + (next ? ", 'NEXTVAL')" : ", 'CURRVAL')"));
         }
     }
 

@@ -152,6 +152,7 @@ class RowIndicator : public QHeaderView {
 public:
     explicit RowIndicator(GridView* view) : QHeaderView(Qt::Vertical, view), m_view(view) {
         setSectionResizeMode(QHeaderView::Fixed);
+        setSectionsClickable(true);
         setFixedWidth(kIndicatorWidth);
     }
 

@@ -487,6 +487,12 @@ void TestEnginePlsql::sequences_data() {
     addCase("MINVALUE not below MAXVALUE", "CREATE SEQUENCE S MINVALUE 5 MAXVALUE 5\n/SELECT 1 FROM DUAL",
             "ORA-04004");
     addCase("unknown option", "CREATE SEQUENCE S STEP 2\n/SELECT 1 FROM DUAL", "ORA-00933");
+    // NEXTVAL named twice in a row, or beside CURRVAL, gives one number per row.
+    addCase(
+        "one number per row",
+        "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R SELECT S.NEXTVAL || ':' || S.NEXTVAL FROM KORVA.T; "
+        "INSERT INTO KORVA.R SELECT S.CURRVAL || '/' || S.NEXTVAL FROM DUAL; END;",
+        "1:1|2:2|3:3|4/4");
     // A number once handed out is used up, even when its transaction rolls back.
     addCase("ROLLBACK does not give the number back",
             "CREATE SEQUENCE S\n/BEGIN INSERT INTO KORVA.R VALUES (S.NEXTVAL); ROLLBACK; "
@@ -619,6 +625,28 @@ void TestEnginePlsql::procedures_data() {
     addCase("local functions are refused by name",
             "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN NULL; END;",
             "PLS-00103: FUNCTION declarations");
+    // Packages of procedures: the body defines what the specification declares.
+    const QString pacote =
+        "CREATE OR REPLACE PACKAGE KORVA.PKG_T IS\n  PROCEDURE GRAVA (P_V VARCHAR2);\n  PROCEDURE DUAS;\nEND "
+        "PKG_T;\n/CREATE OR REPLACE PACKAGE BODY KORVA.PKG_T IS\n  PROCEDURE GRAVA (P_V VARCHAR2) IS\n  "
+        "BEGIN\n"
+        "    IF P_V IS NOT NULL THEN INSERT INTO KORVA.R VALUES (P_V); END IF;\n  END GRAVA;\n  PROCEDURE "
+        "DUAS IS "
+        "BEGIN GRAVA('a'); KORVA.PKG_T.GRAVA(P_V => 'b'); END;\nEND PKG_T;\n/";
+    addCase("package procedures", pacote + "BEGIN KORVA.PKG_T.DUAS; END;", "a|b");
+    addCase("dropped package", pacote + "DROP PACKAGE KORVA.PKG_T\n/BEGIN KORVA.PKG_T.DUAS; END;",
+            "PLS-00201");
+    addCase("body without a specification",
+            "CREATE PACKAGE BODY KORVA.PKG_X IS PROCEDURE P IS BEGIN NULL; END; END;\n/BEGIN NULL; END;",
+            "PLS-00304");
+    addCase(
+        "declared procedure without a body",
+        "CREATE PACKAGE KORVA.PKG_X IS PROCEDURE P; PROCEDURE Q; END;\n/CREATE PACKAGE BODY KORVA.PKG_X IS "
+        "PROCEDURE P IS BEGIN NULL; END; END;\n/BEGIN NULL; END;",
+        "PLS-00323");
+    addCase("package variables are refused by name",
+            "CREATE PACKAGE KORVA.PKG_X IS V NUMBER; END;\n/BEGIN NULL; END;",
+            "packages hold only procedures");
     addCase("dropped procedure",
             "CREATE PROCEDURE KORVA.P IS BEGIN NULL; END;\n/DROP PROCEDURE KORVA.P\n/BEGIN KORVA.P; END;",
             "PLS-00201");

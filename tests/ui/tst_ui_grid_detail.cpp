@@ -1,0 +1,291 @@
+// The detail level of a grid view: where opened rows put their detail rows among the view rows, the
+// level hidden until shown, opening and closing by key and click, detail rows beneath their own row
+// only (filters applied), their check boxes and colours as painted, and rows read later opening as
+// they come.
+#include "MemoryDatabase.h"
+#include "platform/db/DataSource.h"
+#include "platform/ui/DetailLayout.h"
+#include "platform/ui/GridView.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+using namespace korva;
+using namespace korva::ui;
+
+namespace {
+
+using Kind = GridModel::RowAt::Kind;
+using Openings = QList<QPair<int, int>>; // position, extra rows, in the order opened
+const QColor Vermelho(255, 174, 174);
+
+} // namespace
+
+class TstUiGridDetail : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void layoutMapsViewRows_data();
+    void layoutMapsViewRows();
+    void hiddenLevelShowsNothing();
+    void keysAndClicksOpenAndClose_data();
+    void keysAndClicksOpenAndClose();
+    void detailRowsBeneathTheirOwnRowOnly();
+    void detailCheckBoxAndCurrentRows();
+    void detailColoursAsPainted();
+    void rowsReadLaterOpenAsTheyCome();
+
+private:
+    /// Each view row as "M<id>", "C" (caption) or "D<item>".
+    QStringList rows() const;
+    int viewRowOf(int id) const;
+
+    std::unique_ptr<MemoryDatabase> m_db;
+    std::unique_ptr<db::Query> m_master, m_items;
+    std::unique_ptr<db::DataSource> m_masterSource, m_itemSource;
+    std::unique_ptr<GridView> m_view;
+};
+
+void TstUiGridDetail::init() {
+    m_db = std::make_unique<MemoryDatabase>();
+    m_db->exec("CREATE TABLE T (ID INTEGER, NOME TEXT)");
+    m_db->exec("INSERT INTO T VALUES (1, 'Escala'), (2, 'Pesagem'), (3, 'Recebimento'), (4, 'Abate')");
+    m_db->exec("CREATE TABLE ITEM (ID_ITEM INTEGER, ID INTEGER, SEL INTEGER, CHAVE TEXT, RUIM INTEGER)");
+    // 14 belongs to no listed row.
+    m_db->exec("INSERT INTO ITEM VALUES (10, 1, 0, 'a', 0), (11, 2, 0, 'b', 1), (12, 1, 0, 'c', 1),"
+               "(13, 3, 0, 'd', 0), (14, 9, 0, 'x', 1)");
+    m_master = m_db->open("SELECT ID, NOME FROM T ORDER BY ID");
+    m_items = m_db->open("SELECT ID_ITEM, ID, SEL, CHAVE, RUIM FROM ITEM ORDER BY ID_ITEM");
+    m_masterSource = std::make_unique<db::DataSource>(m_master.get());
+    m_itemSource = std::make_unique<db::DataSource>(m_items.get());
+    m_view = std::make_unique<GridView>();
+    m_view->setColumns({GridColumn::text("m1", "Id", "ID", 40), GridColumn::text("m2", "Nome", "NOME", 80)});
+    m_view->setDataSource(m_masterSource.get());
+    GridColumn sel = GridColumn::checkBox("d0", "SEL");
+    sel.checkedValue = 1;
+    sel.uncheckedValue = 0;
+    m_view->detailModel()->setColumns(
+        {sel, GridColumn::text("d1", "Item", "ID_ITEM", 50), GridColumn::text("d2", "Chave", "CHAVE", 60)});
+    m_view->detailModel()->setDataSource(m_itemSource.get());
+    m_view->setDetailLink("ID", "ID");
+    m_view->setDetailCustomDraw([](const CellContext& cell, CellStyle& style) {
+        if (cell.text("RUIM") == "1")
+            style.background = Vermelho;
+    });
+    m_view->resize(400, 300);
+}
+
+void TstUiGridDetail::cleanup() {
+    m_view.reset();
+    m_itemSource.reset();
+    m_masterSource.reset();
+    m_items.reset();
+    m_master.reset();
+    m_db.reset();
+}
+
+QStringList TstUiGridDetail::rows() const {
+    const GridModel* model = m_view->gridModel();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const GridModel::RowAt at = model->rowAt(row);
+        if (at.kind == Kind::Master)
+            shown << "M" + m_master->value(at.dataRow, 0).toString();
+        else if (at.kind == Kind::DetailCaption)
+            shown << "C";
+        else
+            shown << "D" + m_items->value(at.detailRow, 0).toString();
+    }
+    return shown;
+}
+
+int TstUiGridDetail::viewRowOf(int id) const {
+    return m_view->gridModel()->viewRow(id - 1);
+}
+
+// The layout against a plain list of the same rows: every view row and every master position.
+void TstUiGridDetail::layoutMapsViewRows_data() {
+    QTest::addColumn<Openings>("opened");
+    QTest::addColumn<QList<int>>("closed");
+    QTest::newRow("none") << Openings{} << QList<int>{};
+    QTest::newRow("first") << Openings{{0, 3}} << QList<int>{};
+    QTest::newRow("last") << Openings{{9, 2}} << QList<int>{};
+    QTest::newRow("neighbours, out of order") << Openings{{5, 2}, {4, 1}, {6, 4}} << QList<int>{};
+    QTest::newRow("reopened with another size") << Openings{{3, 2}, {3, 5}} << QList<int>{};
+    QTest::newRow("some closed") << Openings{{1, 2}, {4, 3}, {8, 1}} << QList<int>{4, 7};
+}
+
+void TstUiGridDetail::layoutMapsViewRows() {
+    QFETCH(Openings, opened);
+    QFETCH(QList<int>, closed);
+    constexpr int Masters = 10;
+    DetailLayout layout;
+    std::vector<int> extra(Masters, 0);
+    for (const auto& [position, rowsBeneath] : opened) {
+        layout.open(position, rowsBeneath);
+        extra[std::size_t(position)] = rowsBeneath;
+    }
+    for (int position : closed) {
+        layout.close(position);
+        extra[std::size_t(position)] = 0;
+    }
+    std::vector<DetailLayout::Place> expected;
+    for (int position = 0; position < Masters; ++position) {
+        QCOMPARE(layout.viewRow(position), int(expected.size()));
+        QCOMPARE(layout.extraOf(position), extra[std::size_t(position)]);
+        for (int offset = -1; offset < extra[std::size_t(position)]; ++offset)
+            expected.push_back({position, offset});
+    }
+    QCOMPARE(layout.extraRows(), int(expected.size()) - Masters);
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const DetailLayout::Place place = layout.locate(int(row));
+        QCOMPARE(place.position, expected[row].position);
+        QCOMPARE(place.offset, expected[row].offset);
+    }
+}
+
+// Until the level shows, rows opened by key add nothing and no row offers to open.
+void TstUiGridDetail::hiddenLevelShowsNothing() {
+    m_view->gridModel()->setExpandedKeys({"1", "2", "3"});
+    QCOMPARE(rows(), (QStringList{"M1", "M2", "M3", "M4"}));
+    QVERIFY(!m_view->gridModel()->canExpand(0));
+    QVERIFY(m_view->verticalHeader()->isHidden());
+    m_view->setDetailVisible(true);
+    QVERIFY(!m_view->verticalHeader()->isHidden());
+    QCOMPARE(rows(), (QStringList{"M1", "C", "D10", "D12", "M2", "C", "D11", "M3", "C", "D13", "M4"}));
+    QVERIFY(!m_view->gridModel()->canExpand(viewRowOf(4))); // no items
+    m_view->setDetailVisible(false);
+    QCOMPARE(rows(), (QStringList{"M1", "M2", "M3", "M4"}));
+    QVERIFY(m_view->verticalHeader()->isHidden());
+}
+
+void TstUiGridDetail::keysAndClicksOpenAndClose_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::newRow("plus and minus") << "+"
+                                    << "-";
+    QTest::newRow("right and left") << "right"
+                                    << "left";
+    QTest::newRow("clicks on the box") << "click"
+                                       << "click";
+}
+
+void TstUiGridDetail::keysAndClicksOpenAndClose() {
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    m_view->setDetailVisible(true);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_master->setRecNo(2);
+    const auto act = [this](const QString& how) {
+        if (how == "click") {
+            QHeaderView* indicator = m_view->verticalHeader();
+            const QPoint box(5, indicator->sectionViewportPosition(viewRowOf(2)) + 8);
+            QTest::mouseClick(indicator->viewport(), Qt::LeftButton, {}, box);
+        } else {
+            const Qt::Key key = how == "+"       ? Qt::Key_Plus
+                                : how == "-"     ? Qt::Key_Minus
+                                : how == "right" ? Qt::Key_Right
+                                                 : Qt::Key_Left;
+            QTest::keyClick(m_view.get(), key);
+        }
+    };
+    act(open);
+    QCOMPARE(rows(), (QStringList{"M1", "M2", "C", "D11", "M3", "M4"}));
+    QVERIFY(m_view->gridModel()->isExpanded(viewRowOf(2)));
+    act(close);
+    QCOMPARE(rows(), (QStringList{"M1", "M2", "M3", "M4"}));
+    // Opening again, then from the item Left goes up to its row, which a second Left closes.
+    act(open);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QTest::keyClick(m_view.get(), Qt::Key_Down);
+    QCOMPARE(m_view->currentDetailRow(), 1);
+    QTest::keyClick(m_view.get(), Qt::Key_Left);
+    QCOMPARE(m_view->currentIndex().row(), viewRowOf(2));
+    QTest::keyClick(m_view.get(), Qt::Key_Left);
+    QCOMPARE(rows(), (QStringList{"M1", "M2", "M3", "M4"}));
+}
+
+// Each row lists only its own detail rows, after the detail's filters; the rows "under every row shown"
+// follow the master's filter too.
+void TstUiGridDetail::detailRowsBeneathTheirOwnRowOnly() {
+    m_view->setDetailVisible(true);
+    GridModel* model = m_view->gridModel();
+    model->setExpandedKeys({"1", "2", "3", "4", "9"});
+    QCOMPARE(rows(), (QStringList{"M1", "C", "D10", "D12", "M2", "C", "D11", "M3", "C", "D13", "M4"}));
+    QCOMPARE(model->allDetailRows(), (std::vector<int>{0, 2, 1, 3}));
+    QCOMPARE(model->dataRow(1), -1);
+    QCOMPARE(model->viewRow(2), 7);
+    model->detail()->setColumnFilter(2, ColumnFilter::anyOf({"a", "b", "d"}));
+    QCOMPARE(rows(), (QStringList{"M1", "C", "D10", "M2", "C", "D11", "M3", "C", "D13", "M4"}));
+    m_view->setColumnFilter(1, ColumnFilter::anyOf({"Pesagem", "Abate"}));
+    QCOMPARE(rows(), (QStringList{"M2", "C", "D11", "M4"}));
+    QCOMPARE(model->allDetailRows(), std::vector<int>{1});
+}
+
+// A click on a detail row's box or Space ticks and clears it in the detail data set; moving onto a detail
+// row makes it current there and its own row current in the master.
+void TstUiGridDetail::detailCheckBoxAndCurrentRows() {
+    m_view->setDetailVisible(true);
+    m_view->gridModel()->setExpandedKeys({"1", "3"});
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    const int item13 = viewRowOf(3) + 2;
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->detailCellRect(item13, 0).center());
+    QCOMPARE(m_items->value(3, 2).toInt(), 1);
+    QCOMPARE(m_master->recNo(), 3);
+    QCOMPARE(m_items->recNo(), 4);
+    QTest::keyClick(m_view.get(), Qt::Key_Space);
+    QCOMPARE(m_items->value(3, 2).toInt(), 0);
+    // A click on another column only moves there.
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->detailCellRect(2, 2).center());
+    QCOMPARE(m_items->value(0, 2).toInt(), 0);
+    QCOMPARE(m_master->recNo(), 1);
+    QCOMPARE(m_items->recNo(), 1);
+    QCOMPARE(m_view->currentIndex().row(), 2);
+}
+
+// The detail's own custom draw, read from the painted cells; its caption row shows its own captions.
+void TstUiGridDetail::detailColoursAsPainted() {
+    m_view->setDetailVisible(true);
+    m_view->gridModel()->setExpandedKeys({"1"});
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_master->setRecNo(4);
+    const QImage painted = m_view->viewport()->grab().toImage();
+    const auto colourAt = [&](int row) {
+        return painted.pixelColor(m_view->detailCellRect(row, 2).topLeft() + QPoint(1, 1));
+    };
+    QCOMPARE(colourAt(3), Vermelho);                                                            // item 12
+    QVERIFY(colourAt(2) != Vermelho);                                                           // item 10
+    QVERIFY(colourAt(1) != Vermelho && colourAt(1) != m_view->palette().color(QPalette::Base)); // caption
+    QCOMPARE(m_view->detailCellStyle(3, 2).background, Vermelho);
+    QVERIFY(m_view->detailCellRect(0, 2).isEmpty()); // a master row has no detail cells
+}
+
+// Rows read as the grid scrolls open when their key was chosen before they came.
+void TstUiGridDetail::rowsReadLaterOpenAsTheyCome() {
+    m_db->exec("CREATE TABLE MUITAS (ID INTEGER)");
+    m_db->exec("INSERT INTO MUITAS WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N "
+               "WHERE I < 3000) SELECT I FROM N");
+    m_db->exec("INSERT INTO ITEM VALUES (20, 2999, 0, 'z', 0)");
+    m_items->close();
+    m_items->open();
+    auto many = m_db->open("SELECT ID FROM MUITAS ORDER BY ID");
+    db::DataSource source(many.get());
+    m_view->setDataSource(&source);
+    m_view->setDetailVisible(true);
+    GridModel* model = m_view->gridModel();
+    model->setExpandedKeys({"2999"});
+    const int first = model->rowCount();
+    QVERIFY(first < 2999);
+    many->fetchAll();
+    QCOMPARE(model->rowCount(), 3000 + 2);
+    QCOMPARE(model->rowAt(2999).kind, Kind::DetailCaption);
+    QCOMPARE(model->rowAt(3000).detailRow, m_items->rowCount() - 1);
+    QCOMPARE(model->dataRow(3001), 2999);
+}
+
+QTEST_MAIN(TstUiGridDetail)
+#include "tst_ui_grid_detail.moc"
