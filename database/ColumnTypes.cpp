@@ -154,13 +154,26 @@ QList<Rule> rulesOf(EngineSession& session, const QString& schema, const QString
     return rules;
 }
 
+/// The checks the BEFORE triggers run, one call per typed column.
+QString checksOf(const QString& schema, const QString& table, const QList<Rule>& rules) {
+    QStringList checks;
+    for (const Rule& rule : rules)
+        checks.append(QString("KORVA_CHECK_VALUE(%1, '%2', %3)")
+                          .arg("NEW." + quoted(rule.column), rule.typeCode,
+                               literal(schema + "." + table + "." + rule.column)));
+    return checks.join(", ");
+}
+
+QString checkBody(const QString& checks) {
+    return "BEGIN SELECT " + checks + "; END";
+}
+
 /// The triggers of one table: a check before each insert and update, a fit after when a value changes.
 void install(EngineSession& session, const QString& schema, const QString& table, const QList<Rule>& rules) {
-    QStringList checks, fits, changed;
+    const QString checks = checksOf(schema, table, rules);
+    QStringList fits, changed;
     for (const Rule& rule : rules) {
         const QString column = "NEW." + quoted(rule.column);
-        checks.append(QString("KORVA_CHECK_VALUE(%1, '%2', %3)")
-                          .arg(column, rule.typeCode, literal(schema + "." + table + "." + rule.column)));
         if (rule.typeCode.startsWith(u'V'))
             continue;
         const QString fit = QString("KORVA_FIT(%1, '%2')").arg(quoted(rule.column), rule.typeCode);
@@ -175,8 +188,7 @@ void install(EngineSession& session, const QString& schema, const QString& table
     for (const QString event : {"INSERT", "UPDATE"}) {
         const QString check = trigger("_" + event.left(1)), fit = trigger("_" + event.left(1) + "F");
         script += QString("DROP TRIGGER IF EXISTS %1; DROP TRIGGER IF EXISTS %2;").arg(check, fit);
-        script += QString("CREATE TRIGGER %1 BEFORE %2%3 BEGIN SELECT %4; END;")
-                      .arg(check, event, on, checks.join(", "));
+        script += QString("CREATE TRIGGER %1 BEFORE %2%3 %4;").arg(check, event, on, checkBody(checks));
         if (!fits.isEmpty())
             script +=
                 QString(
@@ -200,17 +212,16 @@ void registerFunctions(EngineSession& session) {
 
 void enforceTypes(EngineSession& session) {
     for (const QString& schema : QStringList{"main"} + Schemas) {
+        // A table's triggers are made again when its columns no longer match them (ALTER TABLE ... ADD).
         const auto tables = session.select(
-            QString(
-                "SELECT t.name, (SELECT group_concat(r.name, ',') FROM %1.sqlite_master r WHERE r.type = "
-                "'trigger' AND r.tbl_name = t.name AND r.name LIKE 'KORVA_TYPES_%') FROM %1.sqlite_master t "
-                "WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' ESCAPE '!'")
+            QString("SELECT t.name, (SELECT r.sql FROM %1.sqlite_master r WHERE r.type = 'trigger' AND "
+                    "r.name = 'KORVA_TYPES_' || t.name || '_I') FROM %1.sqlite_master t "
+                    "WHERE t.type = 'table' AND t.name NOT LIKE 'sqlite!_%' ESCAPE '!'")
                 .arg(schema));
         for (const QVariantList& row : tables) {
             const QString table = row[0].toString();
             const QList<Rule> rules = rulesOf(session, schema, table);
-            const QString digest = rules.isEmpty() ? QString() : "KORVA_TYPES_" + table + "_I";
-            if (!rules.isEmpty() && !row[1].toString().contains(digest))
+            if (!rules.isEmpty() && !row[1].toString().endsWith(checkBody(checksOf(schema, table, rules))))
                 install(session, schema, table, rules);
         }
     }

@@ -802,12 +802,9 @@ const Definition Definitions[] = {
 } // namespace
 
 double parseNumber(const QString& text) {
-    const QString trimmed = text.trimmed();
     bool ok = false;
-    double value = trimmed.toDouble(&ok);
-    if (!ok && trimmed.contains(u',') && !trimmed.contains(u'.'))
-        value = QString(trimmed).replace(u',', u'.').toDouble(&ok);
-    if (!ok)
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) // the decimal character is '.'; NUMBER has no infinity
         invalidNumber();
     return value;
 }

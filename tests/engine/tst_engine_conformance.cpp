@@ -79,6 +79,7 @@ private slots:
     void derivedTablesKeepDates();
     void writesKeepColumnTypes_data();
     void writesKeepColumnTypes();
+    void addedColumnsKeepTheirTypes();
     void numberStorage_data();
     void numberStorage();
 
@@ -303,6 +304,13 @@ void TestEngineConformance::errors_data() {
                                           << "ORA-01722";
     QTest::newRow("TO_NUMBER of a non-number") << "SELECT TO_NUMBER('abc') FROM DUAL"
                                                << "ORA-01722";
+    // The decimal character is '.' (NLS_NUMERIC_CHARACTERS '.,'): a comma is no decimal point.
+    QTest::newRow("TO_NUMBER of a decimal comma") << "SELECT TO_NUMBER('1,5') FROM DUAL"
+                                                  << "ORA-01722";
+    QTest::newRow("decimal comma in arithmetic") << "SELECT '1,5' + 1 FROM DUAL"
+                                                 << "ORA-01722";
+    QTest::newRow("TO_NUMBER of infinity") << "SELECT TO_NUMBER('inf') FROM DUAL"
+                                           << "ORA-01722";
     QTest::newRow("day beyond the month") << "SELECT TO_DATE('31/02/2024', 'DD/MM/YYYY') FROM DUAL"
                                           << "ORA-01839";
     QTest::newRow("day beyond any month") << "SELECT TO_DATE('32/01/2024', 'DD/MM/YYYY') FROM DUAL"
@@ -334,6 +342,9 @@ void TestEngineConformance::errors_data() {
                                       << "ORA-01722";
     QTest::newRow("text into DATE") << "INSERT INTO KORVA.CONF_T (ID, DATA) VALUES (2, 'abc')"
                                     << "ORA-01858";
+    // Oracle runs it; the engine cannot change a column and says so.
+    QTest::newRow("ALTER TABLE MODIFY") << "ALTER TABLE KORVA.CONF_T MODIFY NOME VARCHAR2(10)"
+                                        << "ORA-03001";
 }
 
 void TestEngineConformance::strictness_data() {
@@ -514,6 +525,18 @@ void TestEngineConformance::writesKeepColumnTypes() {
     compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 2").arg(column)), stored);
     f.exec(QString("UPDATE KORVA.CONF_T SET %1 = %2 WHERE ID = 1").arg(column, value));
     compareValue(f.value(QString("SELECT %1 FROM KORVA.CONF_T WHERE ID = 1").arg(column)), stored);
+}
+
+void TestEngineConformance::addedColumnsKeepTheirTypes() {
+    EngineFixture f;
+    createTables(f); // its first insert has made the table's type checks
+    f.exec("ALTER TABLE KORVA.CONF_T ADD EXTRA VARCHAR2(2)");
+    f.exec("ALTER TABLE KORVA.CONF_T ADD PESO NUMBER(5,1)");
+    QVERIFY(f.errorOf("INSERT INTO KORVA.CONF_T (ID, EXTRA) VALUES (2, 'abc')").startsWith("ORA-12899:"));
+    QVERIFY(f.errorOf("UPDATE KORVA.CONF_T SET PESO = 123456").startsWith("ORA-01438:"));
+    QVERIFY(f.errorOf("INSERT INTO KORVA.CONF_T (ID, NOME) VALUES (2, 'abcdef')").startsWith("ORA-12899:"));
+    f.exec("UPDATE KORVA.CONF_T SET PESO = 1.25");
+    QCOMPARE(f.value("SELECT PESO FROM KORVA.CONF_T").toDouble(), 1.3);
 }
 
 void TestEngineConformance::numberStorage_data() {

@@ -93,7 +93,7 @@ void TestEngineDialect::expressions_data() {
         << "TO_CHAR(1234567.891, 'FM9,999,999.99')" << QVariant("1,234,567.89");
     QTest::newRow("TO_CHAR number plain") << "TO_CHAR(0.5)" << QVariant(".5");
     QTest::newRow("TO_NUMBER") << "TO_NUMBER('12.5')" << QVariant(12.5);
-    QTest::newRow("TO_NUMBER decimal comma") << "TO_NUMBER('1,5')" << QVariant(1.5);
+    QTest::newRow("TO_NUMBER group separators") << "TO_NUMBER('1,234.5', '9G999D9')" << QVariant(1234.5);
     QTest::newRow("INSTR occurrence") << "INSTR('http://127.0.0.1:8765', ':', 1, 2)" << QVariant(17.0);
     QTest::newRow("INSTR missing") << "INSTR('abc', 'x')" << QVariant(0.0);
     QTest::newRow("INSTR from the end") << "INSTR('a.b.c', '.', -1)" << QVariant(4.0);
