@@ -34,6 +34,7 @@ struct CompiledSql {
     QString text;
     qsizetype at = 0; ///< token where it starts, for error positions
     std::unique_ptr<Statement> statement;
+    bool active = false; ///< being stepped: a function it calls that evaluates it again needs its own
     std::vector<BindSource> sources; ///< one per statement->bindNames()
 };
 
@@ -117,8 +118,8 @@ struct Node {
     std::vector<CallArgument> arguments;
 };
 
-/// A procedure declared in a block: its parameters and body live in the program's slots [firstSlot, endSlot),
-/// which a call saves and gives back, so that it may call itself.
+/// A procedure or function declared in a block: its parameters and body live in the program's slots
+/// [firstSlot, endSlot), which a call saves and gives back, so that it may call itself.
 struct LocalProcedure {
     QList<int> parameters;
     QList<bool> out;
@@ -126,7 +127,13 @@ struct LocalProcedure {
     std::unique_ptr<BlockNode> body;
     int firstSlot = 0;
     int endSlot = 0;
+    bool function = false;
+    Variable result; ///< a function's return type
 };
+
+/// How an expression calls a local function: a package function of the engine's own, which finds the
+/// running block and the function by its index, `LocalFunctionCall(index, arguments...)`.
+inline const QString LocalFunctionCall = QStringLiteral("KORVA_PLSQL.LOCAL_FUNCTION");
 
 struct Program {
     std::vector<LocalProcedure> procedures;
