@@ -328,6 +328,7 @@ private:
         case Kind::Continue:
             if (node.sql && !test(*node.sql))
                 return Flow::Next;
+            m_loopLabel = node.label;
             return node.kind == Kind::Exit ? Flow::Exit : Flow::Continue;
         case Kind::Return:
             if (node.sql)
@@ -405,12 +406,16 @@ private:
     }
 
     /// Runs one round of a loop's body; false when the loop ends, with what the loop then gives in `flow`.
+    /// EXIT or CONTINUE of an outer loop passes on through this one.
     bool round(Node& node, Flow& flow) {
         tick();
         flow = runBody(node.body);
-        const bool more = flow != Flow::Exit && flow != Flow::Return;
-        if (flow != Flow::Return)
-            flow = Flow::Next;
+        const bool mine = m_loopLabel.isEmpty() || m_loopLabel == node.label;
+        if (flow == Flow::Return || !mine)
+            return false;
+        m_loopLabel.clear();
+        const bool more = flow != Flow::Exit;
+        flow = Flow::Next;
         return more;
     }
 
@@ -781,6 +786,7 @@ private:
     qint64 m_rowCount = 0;
     qint64 m_iterations = 0;
     int m_localDepth = 0;
+    QString m_loopLabel;                ///< the labelled loop an EXIT or CONTINUE on its way out ends
     std::optional<QVariant> m_returned; ///< what the last RETURN of a function gave
     QElapsedTimer m_timer;
 };

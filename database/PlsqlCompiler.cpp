@@ -486,7 +486,10 @@ private:
             unexpected(k, "is as");
         auto body = std::make_unique<BlockNode>();
         m_functions.push_back(function);
+        const QStringList loops =
+            std::exchange(m_loopLabels, {}); // its EXITs cannot leave the caller's loops
         k = parseBlock(k + 1, *body, true);
+        m_loopLabels = loops;
         m_functions.pop_back();
         m_scopes.pop_back();
         m_program.procedures[index].body = std::move(body);
@@ -684,6 +687,13 @@ private:
                 continue;
             }
             Node node;
+            for (; is(i, "<") && is(i + 1, "<"); i += 5) { // <<label>>
+                if (!t(i + 2).isIdentifier() || !is(i + 3, ">") || !is(i + 4, ">"))
+                    unexpected(i + 2, "a label");
+                node.label = t(i + 2).upper;
+            }
+            if (t(i).isIdentifier() && StatementStops.contains(t(i).upper))
+                unexpected(i, "a statement after the label");
             node.at = i;
             i = parseStatement(i, node);
             body.push_back(std::move(node));
@@ -708,8 +718,6 @@ private:
             return parseFor(i, node);
         if (is(i, "CASE"))
             return parseCase(i, node);
-        if (is(i, "<"))
-            compileError(i, "PLS-00103: labels are not supported by the embedded engine");
         const qsizetype end = statementEnd(i);
         if (is(i, "EXIT") || is(i, "CONTINUE"))
             return parseExit(i, end, node);
@@ -800,9 +808,9 @@ private:
 
     qsizetype parseLoopBody(qsizetype loop, Node& node) {
         expect(loop, "LOOP");
-        ++m_loops;
+        m_loopLabels.append(node.label);
         const qsizetype k = parseStatements(loop + 1, node.body);
-        --m_loops;
+        m_loopLabels.removeLast();
         expect(k, "END");
         expect(k + 1, "LOOP");
         const qsizetype end = t(k + 2).isIdentifier() ? k + 3 : k + 2; // END LOOP label
@@ -857,14 +865,22 @@ private:
     }
 
     qsizetype parseExit(qsizetype i, qsizetype end, Node& node) {
-        if (m_loops == 0)
+        if (m_loopLabels.isEmpty())
             compileError(
                 i, QString("PLS-00376: illegal %1 statement; it must appear inside a loop").arg(t(i).upper));
         node.kind = is(i, "EXIT") ? Node::Kind::Exit : Node::Kind::Continue;
-        if (is(i + 1, "WHEN"))
-            node.sql = condition(i + 2, end - 1);
-        else if (end != i + 1)
-            unexpected(i + 1, "when ;");
+        node.label.clear(); // a label before EXIT names nothing it leaves
+        qsizetype k = i + 1;
+        if (t(k).isIdentifier() && !is(k, "WHEN")) {
+            node.label = t(k++).upper;
+            if (!m_loopLabels.contains(node.label))
+                compileError(
+                    i + 1, QString("PLS-00373: EXIT label '%1' must label a LOOP statement").arg(node.label));
+        }
+        if (is(k, "WHEN"))
+            node.sql = condition(k + 1, end - 1);
+        else if (end != k)
+            unexpected(k, "when ;");
         return end + 1;
     }
 
@@ -1196,7 +1212,7 @@ private:
     std::vector<QHash<QString, int>> m_scopes;
     mutable QHash<QString, QSet<QString>> m_columns;
     int m_nesting = 0;
-    int m_loops = 0;
+    QStringList m_loopLabels; ///< the loops being compiled, innermost last; empty text for an unlabelled one
     std::vector<bool>
         m_functions; ///< per subprogram being compiled, innermost last: whether it is a function
 };

@@ -165,6 +165,20 @@ void TestEnginePlsql::blocks_data() {
         "INSERT INTO KORVA.R SELECT COUNT(*) FROM KORVA.T; END;",
         "6");
     addCase("EXIT outside a loop", "BEGIN EXIT; END;", "PLS-00376");
+    // EXIT and CONTINUE with a label end or continue the loop of that label, from inside an inner one.
+    addCase("labelled EXIT",
+            "BEGIN <<fora>> FOR i IN 1..3 LOOP FOR j IN 1..3 LOOP EXIT fora WHEN j = 2; INSERT INTO KORVA.R "
+            "VALUES (i || j); END LOOP; END LOOP fora; INSERT INTO KORVA.R VALUES ('fim'); END;",
+            "11|fim");
+    addCase("labelled CONTINUE",
+            "BEGIN <<fora>> FOR i IN 1..2 LOOP <<dentro>> FOR j IN 1..3 LOOP CONTINUE fora WHEN j = 2; "
+            "INSERT INTO KORVA.R VALUES (i || j); END LOOP dentro; END LOOP; END;",
+            "11|21");
+    addCase("EXIT of a label that is no loop",
+            "BEGIN <<bloco>> BEGIN FOR i IN 1..2 LOOP EXIT bloco; END LOOP; END; END;", "PLS-00373");
+    addCase("EXIT of the caller's loop from a local procedure",
+            "BEGIN FOR i IN 1..2 LOOP DECLARE PROCEDURE p IS BEGIN EXIT; END; BEGIN p; END; END LOOP; END;",
+            "PLS-00376");
     // SELECT INTO: no row raises NO_DATA_FOUND (ORA-01403), several raise TOO_MANY_ROWS (ORA-01422).
     addCase("SELECT INTO",
             "DECLARE s VARCHAR2(30); n NUMBER; BEGIN SELECT S, N INTO s, n FROM KORVA.T WHERE N = 2; "
