@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <optional>
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -117,6 +116,61 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
+/// Removes the trailing decimal zeros of a non-zero value in four steps; returns how many went.
+int dropTrailingZeros(std::uint64_t& value) {
+    int dropped = 0;
+    for (const auto& [power, count] :
+         {std::pair<std::uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
+        if (value % power == 0) {
+            value /= power;
+            dropped += count;
+        }
+    return dropped;
+}
+
+/// Writes the decimal digits of a value so that they end at `end`, two at a time.
+void writeDigitsBackwards(std::uint64_t value, char* end) {
+    static constexpr auto Pairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, &Pairs[2 * (value % 100)], 2);
+        value /= 100;
+    }
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, &Pairs[2 * value], 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
+    }
+}
+
+/// An integer of the plain range (magnitude below 10^15).
+char* writeInteger(std::int64_t value, char* p) {
+    static constexpr auto Powers = [] {
+        std::array<std::uint64_t, 16> powers{};
+        powers[0] = 1;
+        for (size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    if (value < 0)
+        *p++ = '-';
+    const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+    // Or-ing 1 changes no digit count and gives zero its one digit.
+    const std::uint64_t nonZero = magnitude | 1;
+    const int estimate = (static_cast<int>(std::bit_width(nonZero)) * 1233) >> 12; // floor(log10(2^bits))
+    p += estimate + (nonZero >= Powers[estimate]);
+    writeDigitsBackwards(magnitude, p);
+    return p;
+}
+
 /// Powers of ten that bound the plain range, exact as doubles from 1 on.
 constexpr std::array<double, 23> PowersOfTen = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
                                                 1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
@@ -134,7 +188,7 @@ int plainExponent(double magnitude) {
 /// A fraction of the plain range rounded to 15 digits by one exact scaling, the common case. Nothing
 /// when the scaled value lies too near a half for the product's rounding error to be ruled out, or when
 /// the magnitude sat on the inexact edge of a negative power; the exact path then decides.
-std::optional<Decimal> scaledDecimal(double value) {
+bool scaledDecimal(double value, Decimal& d) {
     const double magnitude = std::abs(value);
     const int exponent = plainExponent(magnitude);
     // Below 2^50 the product is off by at most 2^-4; the scale (10^0 to 10^18) is exact.
@@ -142,18 +196,22 @@ std::optional<Decimal> scaledDecimal(double value) {
     auto whole = static_cast<std::uint64_t>(scaled);
     const double fraction = scaled - static_cast<double>(whole);
     if (std::abs(fraction - 0.5) < 0.125)
-        return std::nullopt;
+        return false;
     whole += fraction > 0.5;
     constexpr std::uint64_t Lowest = 100000000000000, Carry = 1000000000000000;
     if (whole < Lowest || whole > Carry)
-        return std::nullopt;
-    Decimal d;
+        return false;
     d.negative = value < 0;
-    d.exponent = exponent + (whole == Carry);
-    d.count = static_cast<int>(std::to_chars(d.digits, d.digits + sizeof d.digits, whole).ptr - d.digits);
-    while (d.digits[d.count - 1] == '0')
-        --d.count;
-    return d;
+    d.exponent = exponent;
+    if (whole == Carry) {
+        ++d.exponent;
+        whole = 1;
+        d.count = 1;
+    } else {
+        d.count = SignificantDigits - dropTrailingZeros(whole);
+    }
+    writeDigitsBackwards(whole, d.digits + d.count);
+    return true;
 }
 
 /// Writes at most LongestNumber characters.
@@ -169,10 +227,10 @@ char* formatNumber(double value, char* p) {
     const double magnitude = std::abs(value);
     if (magnitude < ExponentFormFrom) {
         if (value == std::trunc(value))
-            return std::to_chars(p, p + LongestNumber, static_cast<long long>(value)).ptr;
+            return writeInteger(static_cast<std::int64_t>(value), p);
         if (magnitude >= PlainFormFrom)
-            if (const auto d = scaledDecimal(value))
-                return layout(*d, p);
+            if (Decimal d; scaledDecimal(value, d))
+                return layout(d, p);
     }
     return layout(roundedDecimal(value), p);
 }
@@ -183,7 +241,7 @@ template <typename Integer> char* formatInteger(Integer value, char* p) {
     if constexpr (std::is_signed_v<Integer>)
         plain = plain && value > -limit;
     if (plain)
-        return std::to_chars(p, p + LongestNumber, value).ptr;
+        return writeInteger(static_cast<std::int64_t>(value), p);
     return formatNumber(static_cast<double>(value), p);
 }
 
