@@ -660,12 +660,20 @@ private:
         if (m_session.blockDepth() > MaxDynamicDepth)
             throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
                                    .arg(MaxDynamicDepth));
-        const BindValues binds = usingBinds(text, node.upper ? row(*node.upper) : QVariantList());
-        if (m_session.runCommand(text, binds)) {
+        const QVariantList arguments = node.upper ? row(*node.upper) : QVariantList();
+        const QList<sql::Token> tokens = sql::tokenize(text);
+        if (tokens.first().is("BEGIN") || tokens.first().is("DECLARE")) {
+            m_session.runCommand(text, namedBinds(tokens, arguments));
             m_rowCount = 0;
             return;
         }
-        Statement statement(m_session, text);
+        BindValues binds;
+        const QString positional = positionalBinds(text, tokens, arguments, binds);
+        if (m_session.runCommand(positional, binds)) {
+            m_rowCount = 0;
+            return;
+        }
+        Statement statement(m_session, positional);
         statement.bind(binds);
         if (node.targets.isEmpty())
             runSql(statement);
@@ -673,24 +681,43 @@ private:
             selectInto(statement, node.targets);
     }
 
-    static BindValues usingBinds(const QString& text, const QVariantList& arguments) {
-        const QList<sql::Token> tokens = sql::tokenize(text);
-        const bool block = tokens.first().is("BEGIN") || tokens.first().is("DECLARE");
-        QStringList placeholders;
-        for (const sql::Token& token : tokens) {
-            if (token.kind == sql::TokenKind::Bind && !(block && placeholders.contains(token.upper)))
-                placeholders.append(token.upper);
-        }
-        if (arguments.size() < placeholders.size())
+    static void checkBindCount(qsizetype placeholders, qsizetype arguments) {
+        if (arguments < placeholders)
             throw OracleError(QStringLiteral("ORA-01008: not all variables bound"));
-        if (arguments.size() > placeholders.size())
+        if (arguments > placeholders)
             throw OracleError(QStringLiteral("ORA-01006: bind variable does not exist"));
-        BindValues binds;
-        for (qsizetype i = 0; i < placeholders.size(); ++i) {
-            if (!binds.contains(placeholders[i])) // a name used twice in SQL takes its first position's value
-                binds.insert(placeholders[i], arguments[i]);
+    }
+
+    /// A block's placeholders take the USING values by name, each distinct name once, in order.
+    static BindValues namedBinds(const QList<sql::Token>& tokens, const QVariantList& arguments) {
+        QStringList names;
+        for (const sql::Token& token : tokens) {
+            if (token.kind == sql::TokenKind::Bind && !names.contains(token.upper))
+                names.append(token.upper);
         }
+        checkBindCount(names.size(), arguments.size());
+        BindValues binds;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            binds.insert(names[i], arguments[i]);
         return binds;
+    }
+
+    /// SQL's placeholders take them by position, a name used twice taking two: each occurrence is renamed.
+    static QString positionalBinds(const QString& text, const QList<sql::Token>& tokens,
+                                   const QVariantList& arguments, BindValues& binds) {
+        QString renamed;
+        qsizetype from = 0;
+        qsizetype count = 0;
+        for (const sql::Token& token : tokens) {
+            if (token.kind != sql::TokenKind::Bind)
+                continue;
+            const QString name = QStringLiteral("PLSQL_USING%1").arg(count);
+            renamed += text.mid(from, token.begin - from) + u':' + name;
+            binds.insert(name, arguments.value(count++));
+            from = token.begin + token.length;
+        }
+        checkBindCount(count, arguments.size());
+        return renamed + text.mid(from);
     }
 
     QVariantList argumentValues(Node& node) {

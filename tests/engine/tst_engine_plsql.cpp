@@ -427,6 +427,10 @@ void TestEnginePlsql::executeImmediate_data() {
             "'INSERT INTO KORVA.D VALUES (5)'; EXECUTE IMMEDIATE 'SELECT X FROM KORVA.D' INTO n; "
             "INSERT INTO KORVA.R VALUES (n); END;",
             "5");
+    // In SQL each placeholder takes its USING value by position, also a name used twice.
+    addCase("SQL binds by position",
+            "BEGIN EXECUTE IMMEDIATE 'INSERT INTO KORVA.R VALUES (:a || :b || :a)' USING 'x', 'y', 'z'; END;",
+            "xyz");
     // In a block the binds are taken by name, each name once.
     addCase(
         "a block binds by name",
