@@ -8,12 +8,16 @@
 #include <QScopeGuard>
 #include <cmath>
 #include <exception>
+#include <mutex>
 #include <sqlite3.h>
+#include <type_traits>
 #include <unordered_map>
 
 namespace korva::engine::plsql {
 
 namespace {
+
+const QString CurrentInterpreter = QStringLiteral("PLSQL.INTERPRETER");
 
 /// A user-defined exception on its way out of the block that declared it; outside its program only OTHERS
 /// takes it.
@@ -180,7 +184,13 @@ public:
     }
     QVariant value(int slot) const { return m_values[size_t(slot)]; }
 
-    void run() { runBlock(m_program.root); }
+    // While it runs, the expressions of its program reach its local functions through the session.
+    void run() {
+        const QVariant previous = m_session.value(CurrentInterpreter);
+        m_session.setValue(CurrentInterpreter, QVariant::fromValue(quintptr(this)));
+        const auto back = qScopeGuard([&] { m_session.setValue(CurrentInterpreter, previous); });
+        runBlock(m_program.root);
+    }
 
 private:
     const Variable& variable(int slot) const { return m_program.variables[size_t(slot)]; }
@@ -318,8 +328,11 @@ private:
         case Kind::Continue:
             if (node.sql && !test(*node.sql))
                 return Flow::Next;
+            m_loopLabel = node.label;
             return node.kind == Kind::Exit ? Flow::Exit : Flow::Continue;
         case Kind::Return:
+            if (node.sql)
+                m_returned = evaluate(*node.sql);
             return Flow::Return;
         case Kind::Block:
             return runBlock(*node.block);
@@ -393,12 +406,16 @@ private:
     }
 
     /// Runs one round of a loop's body; false when the loop ends, with what the loop then gives in `flow`.
+    /// EXIT or CONTINUE of an outer loop passes on through this one.
     bool round(Node& node, Flow& flow) {
         tick();
         flow = runBody(node.body);
-        const bool more = flow != Flow::Exit && flow != Flow::Return;
-        if (flow != Flow::Return)
-            flow = Flow::Next;
+        const bool mine = m_loopLabel.isEmpty() || m_loopLabel == node.label;
+        if (flow == Flow::Return || !mine)
+            return false;
+        m_loopLabel.clear();
+        const bool more = flow != Flow::Exit;
+        flow = Flow::Next;
         return more;
     }
 
@@ -449,9 +466,12 @@ private:
                                       : initial        ? evaluate(*initial)
                                                        : QVariant());
         }
+        CursorState cursor = withStatement(*def.query, readAll);
+        return m_cursors[slot] = std::move(cursor);
+    }
+
+    static CursorState readAll(Statement& statement) {
         CursorState cursor;
-        Statement& statement = *def.query->statement;
-        statement.bind(bindsFor(*def.query));
         for (int i = 0; i < statement.columnCount(); ++i)
             cursor.columns.append(statement.columnName(i).toUpper());
         for (bool more = statement.execute(); more; more = statement.next()) {
@@ -464,7 +484,7 @@ private:
             }
             cursor.rows.push_back(values(statement));
         }
-        return m_cursors[slot] = std::move(cursor);
+        return cursor;
     }
 
     CursorState& openCursor(int slot) {
@@ -562,13 +582,31 @@ private:
     }
 
     /// The first row of a compiled select: an expression's value, a call's arguments.
+    /// Runs `work` on the compiled statement, bound; a function that runs it again while it is being stepped
+    /// (a call of itself) gets a statement of its own.
+    template <typename Work>
+    std::invoke_result_t<Work, Statement&> withStatement(CompiledSql& compiled, Work work) {
+        const BindValues binds = bindsFor(compiled);
+        std::unique_ptr<Statement> own;
+        if (compiled.active)
+            own = std::make_unique<Statement>(m_session, compiled.text);
+        Statement& statement = own ? *own : *compiled.statement;
+        compiled.active = true;
+        const auto idle = qScopeGuard([&] {
+            if (!own)
+                compiled.active = false;
+        });
+        statement.bind(binds);
+        return work(statement);
+    }
+
     QVariantList row(CompiledSql& compiled) {
-        Statement& statement = *compiled.statement;
-        statement.bind(bindsFor(compiled));
-        statement.execute();
-        QVariantList result = values(statement);
-        statement.finish();
-        return result;
+        return withStatement(compiled, [](Statement& statement) {
+            statement.execute();
+            QVariantList result = values(statement);
+            statement.finish();
+            return result;
+        });
     }
 
     QVariant evaluate(CompiledSql& compiled) { return row(compiled).value(0); }
@@ -582,13 +620,11 @@ private:
     }
 
     void runSql(CompiledSql& compiled) {
-        compiled.statement->bind(bindsFor(compiled));
-        runSql(*compiled.statement);
+        withStatement(compiled, [&](Statement& statement) { runSql(statement); });
     }
 
     void selectInto(Node& node) {
-        node.sql->statement->bind(bindsFor(*node.sql));
-        selectInto(*node.sql->statement, node.targets);
+        withStatement(*node.sql, [&](Statement& statement) { selectInto(statement, node.targets); });
     }
 
     /// Exactly one row into `targets`: none raises NO_DATA_FOUND, more than one TOO_MANY_ROWS.
@@ -624,12 +660,20 @@ private:
         if (m_session.blockDepth() > MaxDynamicDepth)
             throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
                                    .arg(MaxDynamicDepth));
-        const BindValues binds = usingBinds(text, node.upper ? row(*node.upper) : QVariantList());
-        if (m_session.runCommand(text, binds)) {
+        const QVariantList arguments = node.upper ? row(*node.upper) : QVariantList();
+        const QList<sql::Token> tokens = sql::tokenize(text);
+        if (tokens.first().is("BEGIN") || tokens.first().is("DECLARE")) {
+            m_session.runCommand(text, namedBinds(tokens, arguments));
             m_rowCount = 0;
             return;
         }
-        Statement statement(m_session, text);
+        BindValues binds;
+        const QString positional = positionalBinds(text, tokens, arguments, binds);
+        if (m_session.runCommand(positional, binds)) {
+            m_rowCount = 0;
+            return;
+        }
+        Statement statement(m_session, positional);
         statement.bind(binds);
         if (node.targets.isEmpty())
             runSql(statement);
@@ -637,24 +681,43 @@ private:
             selectInto(statement, node.targets);
     }
 
-    static BindValues usingBinds(const QString& text, const QVariantList& arguments) {
-        const QList<sql::Token> tokens = sql::tokenize(text);
-        const bool block = tokens.first().is("BEGIN") || tokens.first().is("DECLARE");
-        QStringList placeholders;
-        for (const sql::Token& token : tokens) {
-            if (token.kind == sql::TokenKind::Bind && !(block && placeholders.contains(token.upper)))
-                placeholders.append(token.upper);
-        }
-        if (arguments.size() < placeholders.size())
+    static void checkBindCount(qsizetype placeholders, qsizetype arguments) {
+        if (arguments < placeholders)
             throw OracleError(QStringLiteral("ORA-01008: not all variables bound"));
-        if (arguments.size() > placeholders.size())
+        if (arguments > placeholders)
             throw OracleError(QStringLiteral("ORA-01006: bind variable does not exist"));
-        BindValues binds;
-        for (qsizetype i = 0; i < placeholders.size(); ++i) {
-            if (!binds.contains(placeholders[i])) // a name used twice in SQL takes its first position's value
-                binds.insert(placeholders[i], arguments[i]);
+    }
+
+    /// A block's placeholders take the USING values by name, each distinct name once, in order.
+    static BindValues namedBinds(const QList<sql::Token>& tokens, const QVariantList& arguments) {
+        QStringList names;
+        for (const sql::Token& token : tokens) {
+            if (token.kind == sql::TokenKind::Bind && !names.contains(token.upper))
+                names.append(token.upper);
         }
+        checkBindCount(names.size(), arguments.size());
+        BindValues binds;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            binds.insert(names[i], arguments[i]);
         return binds;
+    }
+
+    /// SQL's placeholders take them by position, a name used twice taking two: each occurrence is renamed.
+    static QString positionalBinds(const QString& text, const QList<sql::Token>& tokens,
+                                   const QVariantList& arguments, BindValues& binds) {
+        QString renamed;
+        qsizetype from = 0;
+        qsizetype count = 0;
+        for (const sql::Token& token : tokens) {
+            if (token.kind != sql::TokenKind::Bind)
+                continue;
+            const QString name = QStringLiteral("PLSQL_USING%1").arg(count);
+            renamed += text.mid(from, token.begin - from) + u':' + name;
+            binds.insert(name, arguments.value(count++));
+            from = token.begin + token.length;
+        }
+        checkBindCount(count, arguments.size());
+        return renamed + text.mid(from);
     }
 
     QVariantList argumentValues(Node& node) {
@@ -689,11 +752,35 @@ private:
         writeBack(node, args);
     }
 
-    // A local procedure's slots are saved and given back around its run, so a call of itself has its own
-    // values; an OUT argument gets its value only when the procedure ends normally.
     void callLocal(Node& node) {
-        const LocalProcedure& procedure = m_program.procedures[size_t(node.target)];
         QVariantList args = argumentValues(node);
+        QList<bool> given;
+        for (const CallArgument& argument : node.arguments)
+            given.append(!argument.omitted);
+        runLocal(m_program.procedures[size_t(node.target)], args, given);
+        writeBack(node, args);
+    }
+
+public:
+    /// A local function called from an expression, with its arguments in order.
+    QVariant callFunction(int index, QVariantList args) {
+        if (index < 0 || index >= int(m_program.procedures.size()) ||
+            !m_program.procedures[size_t(index)].function)
+            throw OracleError(QStringLiteral("ORA-06550: PLS-00201: identifier '%1' must be declared")
+                                  .arg(LocalFunctionCall));
+        const LocalProcedure& function = m_program.procedures[size_t(index)];
+        m_returned.reset();
+        runLocal(function, args, QList<bool>(args.size(), true));
+        if (!m_returned)
+            throw OracleError(QStringLiteral("ORA-06503: PL/SQL: Function returned without value"));
+        return convert(function.result, *std::exchange(m_returned, std::nullopt));
+    }
+
+private:
+    // A local subprogram's slots are saved and given back around its run, so a call of itself has its own
+    // values. `args` come back holding the parameters' final values, for OUT arguments; only when the
+    // subprogram ends normally, as Oracle copies them back.
+    void runLocal(const LocalProcedure& procedure, QVariantList& args, const QList<bool>& given) {
         if (m_localDepth >= MaxDynamicDepth)
             throw BoundReached(QString("ORA-00036: maximum number of recursive SQL levels (%1) exceeded")
                                    .arg(MaxDynamicDepth));
@@ -706,16 +793,15 @@ private:
         };
         auto onError = qScopeGuard(restore);
         for (qsizetype n = 0; n < procedure.parameters.size(); ++n) {
-            const bool given = n < args.size() && !node.arguments[size_t(n)].omitted;
             const auto& initial = procedure.defaults[size_t(n)];
-            assign(procedure.parameters[n], given ? args[n] : initial ? evaluate(*initial) : QVariant());
+            const bool present = n < args.size() && given.value(n);
+            assign(procedure.parameters[n], present ? args[n] : initial ? evaluate(*initial) : QVariant());
         }
         runBlock(*procedure.body);
         for (qsizetype n = 0; n < args.size(); ++n)
             args[n] = m_values[size_t(procedure.parameters[n])];
         onError.dismiss();
-        restore(); // before the write-back: a call of itself writes into the caller's own slots
-        writeBack(node, args);
+        restore(); // before the caller's write-back: a call of itself writes into its caller's slots
     }
 
     EngineSession& m_session;
@@ -727,6 +813,8 @@ private:
     qint64 m_rowCount = 0;
     qint64 m_iterations = 0;
     int m_localDepth = 0;
+    QString m_loopLabel;                ///< the labelled loop an EXIT or CONTINUE on its way out ends
+    std::optional<QVariant> m_returned; ///< what the last RETURN of a function gave
     QElapsedTimer m_timer;
 };
 
@@ -752,8 +840,30 @@ void runProgram(EngineSession& session, Interpreter& interpreter) {
 
 } // namespace
 
+namespace {
+
+/// Compiles, with the engine's function behind local function calls registered before any expression needs
+/// it.
+Program compileProgram(EngineSession& session, const QString& text, const std::vector<Variable>& parameters) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerFunction(
+            {LocalFunctionCall, 1, 256, [](Session& session, const QVariantList& args) {
+                 auto* running =
+                     reinterpret_cast<Interpreter*>(session.value(CurrentInterpreter).value<quintptr>());
+                 if (!running)
+                     throw OracleError(
+                         QString("ORA-00904: \"%1\": invalid identifier").arg(LocalFunctionCall));
+                 return running->callFunction(args.value(0).toInt(), args.mid(1));
+             }});
+    });
+    return compile(session, text, parameters);
+}
+
+} // namespace
+
 void runBlock(EngineSession& session, const QString& text, const BindValues& binds) {
-    Program program = compile(session, text, {});
+    Program program = compileProgram(session, text, {});
     Interpreter interpreter(session, program, binds);
     runProgram(session, interpreter);
 }
@@ -782,7 +892,7 @@ void runProcedure(EngineSession& session, const QString& body, const QList<Plsql
     BindValues binds;
     for (qsizetype i = 0; i < parameters.size(); ++i)
         binds.insert(parameters[i].name.toUpper(), values.value(i));
-    Program program = compile(session, body, variablesOf(parameters));
+    Program program = compileProgram(session, body, variablesOf(parameters));
     Interpreter interpreter(session, program, binds);
     interpreter.setParameters(values);
     runProgram(session, interpreter);
@@ -793,7 +903,7 @@ void runProcedure(EngineSession& session, const QString& body, const QList<Plsql
 }
 
 void checkProcedure(EngineSession& session, const QString& body, const QList<PlsqlParameter>& parameters) {
-    compile(session, body, variablesOf(parameters));
+    compileProgram(session, body, variablesOf(parameters));
 }
 
 QStringList blockBindNames(const QString& text) {

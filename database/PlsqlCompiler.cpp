@@ -230,7 +230,11 @@ private:
     /// Appends what token k becomes and returns how many further tokens it took; -1 when it stays as is.
     qsizetype replacement(qsizetype k, bool expression, QString& out) const {
         const Token& token = t(k);
-        if (!token.isIdentifier() || is(k - 1, ".") || is(k + 1, "("))
+        if (!token.isIdentifier() || is(k - 1, "."))
+            return -1;
+        if (const int slot = lookup(token.upper); slot >= 0 && variable(slot).kind == VarKind::Procedure)
+            return localFunction(k, slot, expression, out);
+        if (is(k + 1, "("))
             return -1;
         if (is(k, "SQL") && is(k + 1, "%")) {
             static const QHash<QString, QString> Attributes = {{"ROWCOUNT", ":PLSQL_ROWCOUNT"},
@@ -406,9 +410,9 @@ private:
     }
 
     qsizetype parseDeclaration(qsizetype i, BlockNode& block) {
-        if (is(i, "PROCEDURE"))
-            return parseLocalProcedure(i);
-        if (t(i).isIdentifier() && QStringList{"FUNCTION", "TYPE", "SUBTYPE"}.contains(t(i).upper))
+        if (is(i, "PROCEDURE") || is(i, "FUNCTION"))
+            return parseLocalProcedure(i, is(i, "FUNCTION"));
+        if (t(i).isIdentifier() && QStringList{"TYPE", "SUBTYPE"}.contains(t(i).upper))
             compileError(i, QString("PLS-00103: %1 declarations are not supported by the embedded engine")
                                 .arg(t(i).upper));
         const qsizetype end = statementEnd(i);
@@ -459,7 +463,7 @@ private:
 
     /// PROCEDURE name [(parameter [IN | OUT | IN OUT] [NOCOPY] type [{DEFAULT | :=} expression], ...)]
     /// {IS | AS} [declarations] BEGIN ... END [name];
-    qsizetype parseLocalProcedure(qsizetype i) {
+    qsizetype parseLocalProcedure(qsizetype i, bool function) {
         if (!t(i + 1).isIdentifier())
             unexpected(i + 1, "an identifier");
         Variable var;
@@ -476,15 +480,62 @@ private:
             parseProcedureParameters(k + 1, m_match[k] - 1, index);
             k = m_match[k] + 1;
         }
+        if (function)
+            k = parseReturnType(k, m_program.procedures[index]);
         if (!is(k, "IS") && !is(k, "AS"))
             unexpected(k, "is as");
         auto body = std::make_unique<BlockNode>();
+        m_functions.push_back(function);
+        const QStringList loops =
+            std::exchange(m_loopLabels, {}); // its EXITs cannot leave the caller's loops
         k = parseBlock(k + 1, *body, true);
+        m_loopLabels = loops;
+        m_functions.pop_back();
         m_scopes.pop_back();
         m_program.procedures[index].body = std::move(body);
         m_program.procedures[index].endSlot = int(m_program.variables.size());
         expect(k, ";");
         return k + 1;
+    }
+
+    /// RETURN type, after a function's parameters; returns the index after it.
+    qsizetype parseReturnType(qsizetype k, LocalProcedure& function) {
+        expect(k, "RETURN");
+        const qsizetype is_ = find(k + 1, {"IS", "AS"}, "is as");
+        function.function = true;
+        function.result.name = QStringLiteral("RETURN");
+        if (is_ == k + 1 || !typeOf(k + 1, is_ - 1, function.result))
+            compileError(k + 1,
+                         QString("PLS-00201: identifier '%1' must be declared").arg(source(k + 1, is_ - 1)));
+        return is_;
+    }
+
+    /// A local function named in an expression: the engine's call of it, with the arguments that follow.
+    qsizetype localFunction(qsizetype k, int slot, bool expression, QString& out) const {
+        const Variable& var = variable(slot);
+        const LocalProcedure& function = m_program.procedures[size_t(var.cursor)];
+        if (!function.function)
+            compileError(k,
+                         QString("PLS-00222: no function with name '%1' exists in this scope").arg(var.name));
+        if (!expression)
+            compileError(k, QString("PLS-00231: function '%1' may not be used in SQL").arg(var.name));
+        const bool list = is(k + 1, "(");
+        const Ranges args = list ? splitArguments(k + 2, m_match[k + 1] - 1) : Ranges{};
+        const bool named =
+            std::any_of(args.begin(), args.end(), [&](const auto& a) { return is(a.first + 1, "=>"); });
+        const bool missing =
+            std::any_of(function.defaults.begin() + std::min(args.size(), function.parameters.size()),
+                        function.defaults.end(), [](const auto& initial) { return !initial; });
+        if (named || missing || args.size() > function.parameters.size())
+            compileError(
+                k, QString("PLS-00306: wrong number or types of arguments in call to '%1'").arg(var.name));
+        out += QString("%1(%2").arg(LocalFunctionCall).arg(var.cursor);
+        if (!args.isEmpty()) {
+            out += u',';
+            return 1; // the arguments and the closing parenthesis follow
+        }
+        out += u')';
+        return list ? 2 : 0;
     }
 
     // The parameters go in before the body is compiled, which may call the procedure.
@@ -636,6 +687,13 @@ private:
                 continue;
             }
             Node node;
+            for (; is(i, "<") && is(i + 1, "<"); i += 5) { // <<label>>
+                if (!t(i + 2).isIdentifier() || !is(i + 3, ">") || !is(i + 4, ">"))
+                    unexpected(i + 2, "a label");
+                node.label = t(i + 2).upper;
+            }
+            if (t(i).isIdentifier() && StatementStops.contains(t(i).upper))
+                unexpected(i, "a statement after the label");
             node.at = i;
             i = parseStatement(i, node);
             body.push_back(std::move(node));
@@ -660,13 +718,13 @@ private:
             return parseFor(i, node);
         if (is(i, "CASE"))
             return parseCase(i, node);
-        if (is(i, "<"))
-            compileError(i, "PLS-00103: labels are not supported by the embedded engine");
         const qsizetype end = statementEnd(i);
         if (is(i, "EXIT") || is(i, "CONTINUE"))
             return parseExit(i, end, node);
         if (is(i, "RAISE"))
             return parseRaise(i, end, node);
+        if (is(i, "RETURN"))
+            return parseReturn(i, end, node);
         if (simple(i, end, node))
             return end + 1;
         if (is(i, "SELECT"))
@@ -698,11 +756,22 @@ private:
             node.kind = Kind::Commit;
         else if (is(i, "ROLLBACK") && (words == 1 || work))
             node.kind = Kind::Rollback;
-        else if (is(i, "RETURN") && words == 1)
-            node.kind = Kind::Return;
         else
             return false;
         return true;
+    }
+
+    /// RETURN; ends a block or procedure, RETURN expression; a function.
+    qsizetype parseReturn(qsizetype i, qsizetype end, Node& node) {
+        const bool function = !m_functions.empty() && m_functions.back();
+        node.kind = Node::Kind::Return;
+        if (end == i + 1 && function)
+            compileError(i, "PLS-00503: RETURN <value> statement required for this return from function");
+        if (end > i + 1 && !function)
+            compileError(i, "PLS-00372: In a procedure, RETURN statement cannot contain an expression");
+        if (end > i + 1)
+            node.sql = expression(i + 1, end - 1);
+        return end + 1;
     }
 
     qsizetype parseIf(qsizetype i, Node& node) {
@@ -739,9 +808,9 @@ private:
 
     qsizetype parseLoopBody(qsizetype loop, Node& node) {
         expect(loop, "LOOP");
-        ++m_loops;
+        m_loopLabels.append(node.label);
         const qsizetype k = parseStatements(loop + 1, node.body);
-        --m_loops;
+        m_loopLabels.removeLast();
         expect(k, "END");
         expect(k + 1, "LOOP");
         const qsizetype end = t(k + 2).isIdentifier() ? k + 3 : k + 2; // END LOOP label
@@ -796,14 +865,22 @@ private:
     }
 
     qsizetype parseExit(qsizetype i, qsizetype end, Node& node) {
-        if (m_loops == 0)
+        if (m_loopLabels.isEmpty())
             compileError(
                 i, QString("PLS-00376: illegal %1 statement; it must appear inside a loop").arg(t(i).upper));
         node.kind = is(i, "EXIT") ? Node::Kind::Exit : Node::Kind::Continue;
-        if (is(i + 1, "WHEN"))
-            node.sql = condition(i + 2, end - 1);
-        else if (end != i + 1)
-            unexpected(i + 1, "when ;");
+        node.label.clear(); // a label before EXIT names nothing it leaves
+        qsizetype k = i + 1;
+        if (t(k).isIdentifier() && !is(k, "WHEN")) {
+            node.label = t(k++).upper;
+            if (!m_loopLabels.contains(node.label))
+                compileError(
+                    i + 1, QString("PLS-00373: EXIT label '%1' must label a LOOP statement").arg(node.label));
+        }
+        if (is(k, "WHEN"))
+            node.sql = condition(k + 1, end - 1);
+        else if (end != k)
+            unexpected(k, "when ;");
         return end + 1;
     }
 
@@ -1012,6 +1089,8 @@ private:
         const Ranges args = hasList ? splitArguments(nameEnd + 2, last - 1) : Ranges{};
         const int local = parts.size() == 1 ? lookup(name) : -1;
         if (local >= 0 && variable(local).kind == VarKind::Procedure) {
+            if (m_program.procedures[size_t(variable(local).cursor)].function)
+                compileError(begin, QString("PLS-00221: '%1' is not a procedure or is undefined").arg(name));
             node.kind = Node::Kind::LocalCall;
             node.target = variable(local).cursor;
             node.procedure = signature(local);
@@ -1133,7 +1212,9 @@ private:
     std::vector<QHash<QString, int>> m_scopes;
     mutable QHash<QString, QSet<QString>> m_columns;
     int m_nesting = 0;
-    int m_loops = 0;
+    QStringList m_loopLabels; ///< the loops being compiled, innermost last; empty text for an unlabelled one
+    std::vector<bool>
+        m_functions; ///< per subprogram being compiled, innermost last: whether it is a function
 };
 
 } // namespace

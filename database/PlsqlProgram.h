@@ -34,6 +34,7 @@ struct CompiledSql {
     QString text;
     qsizetype at = 0; ///< token where it starts, for error positions
     std::unique_ptr<Statement> statement;
+    bool active = false; ///< being stepped: a function it calls that evaluates it again needs its own
     std::vector<BindSource> sources; ///< one per statement->bindNames()
 };
 
@@ -106,6 +107,7 @@ struct Node {
     std::unique_ptr<CompiledSql> upper; ///< FOR: the upper bound; EXECUTE IMMEDIATE: the USING list
     int target = -1;    ///< assignment target, loop variable or record, raised exception, CASE selector
     QString field;      ///< assignment to a record's field
+    QString label;      ///< a loop's label, or the labelled loop an EXIT or CONTINUE ends; empty for none
     int cursor = -1;    ///< OPEN, FETCH, CLOSE, cursor FOR loop: the cursor's slot
     int errorCode = 0;  ///< RAISE of a predefined exception
     QList<int> targets; ///< SELECT INTO, FETCH INTO, EXECUTE IMMEDIATE INTO
@@ -117,8 +119,8 @@ struct Node {
     std::vector<CallArgument> arguments;
 };
 
-/// A procedure declared in a block: its parameters and body live in the program's slots [firstSlot, endSlot),
-/// which a call saves and gives back, so that it may call itself.
+/// A procedure or function declared in a block: its parameters and body live in the program's slots
+/// [firstSlot, endSlot), which a call saves and gives back, so that it may call itself.
 struct LocalProcedure {
     QList<int> parameters;
     QList<bool> out;
@@ -126,7 +128,13 @@ struct LocalProcedure {
     std::unique_ptr<BlockNode> body;
     int firstSlot = 0;
     int endSlot = 0;
+    bool function = false;
+    Variable result; ///< a function's return type
 };
+
+/// How an expression calls a local function: a package function of the engine's own, which finds the
+/// running block and the function by its index, `LocalFunctionCall(index, arguments...)`.
+inline const QString LocalFunctionCall = QStringLiteral("KORVA_PLSQL.LOCAL_FUNCTION");
 
 struct Program {
     std::vector<LocalProcedure> procedures;

@@ -7,10 +7,14 @@
 // BM_AbreLog: the viewer opened on a resource with 1,000 or 1,000,000 entries in the opening hour, up to
 // its first screen painted. The newest come first through an index in that order, so the two stay
 // within a small factor.
-// BM_Localiza: the search with every row of 1,000,000 entries read; BM_SelecionarTodos: "Selecionar
-// Todos" (the same search, then every listed row selected) followed by the count of selected rows.
+// A long listing's outcome chart is counted after the first screen: BM_AbreLog/1000000 stops at the
+// painted grid, before that count; the benchmarks below let it run (it is part of each search).
+// BM_Localiza: the search with every row of 1,000,000 entries read and its chart counted;
+// BM_SelecionarTodos: "Selecionar Todos" (the same search, then every listed row selected) followed
+// by the count of selected rows.
 //
 // After the run, one KORVA-TARGET line per goal (thread-CPU times of this run).
+#include "console/LogOutcomeChart.h"
 #include "console/U_ConsoleIntegracao.h"
 #include "console/U_ConsoleIntegracaoDetalheLog.h"
 
@@ -158,16 +162,26 @@ void BM_AbreLog(benchmark::State& state) {
     }
 }
 
+int contadasNoGrafico(const TF_ConsoleIntegracaoDetalheLog& log) {
+    using korva::console::LogOutcomeChart;
+    const auto* grafico = log.findChild<LogOutcomeChart*>();
+    int total = 0;
+    for (int barra = 0; grafico && barra < grafico->barras(); ++barra)
+        for (int desfecho = 0; desfecho < LogOutcomeChart::Desfechos; ++desfecho)
+            total += grafico->quantas(barra, LogOutcomeChart::Desfecho(desfecho));
+    return total;
+}
+
 void BM_Localiza(benchmark::State& state) {
     auto janela = console(Conteudo::UmMilhao, 20);
     auto log = abreLog(*janela);
     for (auto _ : state) {
         log->B_LocalizaClick();
-        log->Q_Log->last(); // every row read, as selecting all reads them
+        log->Q_Log->last();                // every row read, as selecting all reads them
         QCoreApplication::processEvents(); // the chart's count, which waits for the first screen
     }
-    if (log->Q_Log->rowCount() != 1000000)
-        state.SkipWithError("not the 1,000,000 entries expected");
+    if (log->Q_Log->rowCount() != 1000000 || contadasNoGrafico(*log) != 1000000)
+        state.SkipWithError("not the 1,000,000 entries expected, listed and counted by the chart");
 }
 
 void BM_SelecionarTodos(benchmark::State& state) {

@@ -222,10 +222,10 @@ QVariant Query::Private::currentValue(int field) const {
 }
 
 QVariantList Query::Private::oldValues(quint32 storageRow) const {
-    const auto change = changeOf.constFind(storageRow);
-    if (change == changeOf.cend())
+    const int change = changeOf.find(storageRow);
+    if (change < 0)
         return store.row(storageRow);
-    const Change& c = changes[size_t(*change)];
+    const Change& c = changes[size_t(change)];
     if (c.base < 0)
         return QVariantList(store.columnCount());
     return store.row(quint32(c.base));
@@ -296,7 +296,28 @@ void Query::Private::ensureBaseline() {
 
 void Query::Private::addChange(UpdateStatus kind, qint64 base, quint32 current) {
     changes.push_back({kind, base, current});
-    changeOf.insert(current, int(changes.size() - 1));
+    changeOf.set(current, int(changes.size() - 1));
+}
+
+// Rows changed for the first time get private copies, made together, as a post makes one each.
+void Query::Private::copyOnFirstChange(const std::vector<int>& visibleRows) {
+    std::vector<int> fresh;
+    std::vector<quint32> bases;
+    for (const int row : visibleRows) {
+        const quint32 s = rows[size_t(row)];
+        if (changeOf.contains(s))
+            continue;
+        changeOf.set(s, 0); // a row listed twice is copied once
+        fresh.push_back(row);
+        bases.push_back(s);
+    }
+    const quint32 first = store.copyRows(bases);
+    changes.reserve(changes.size() + fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        changeOf.erase(bases[i]);
+        rows[size_t(fresh[i])] = first + quint32(i);
+        addChange(UpdateStatus::Modified, bases[i], first + quint32(i));
+    }
 }
 
 void Query::Private::postToCache() {
@@ -330,13 +351,13 @@ void Query::Private::postDirect() {
 
 void Query::Private::removeFromCache(quint32 s) {
     ensureBaseline();
-    const auto found = changeOf.find(s);
-    if (found == changeOf.end()) {
+    const int found = changeOf.find(s);
+    if (found < 0) {
         changes.push_back({UpdateStatus::Deleted, qint64(s), s});
         return;
     }
-    Change& change = changes[size_t(*found)];
-    changeOf.erase(found);
+    Change& change = changes[size_t(found)];
+    changeOf.erase(s);
     // An insert never written leaves nothing to delete; a modified row is deleted as read.
     change.kind = change.kind == UpdateStatus::Inserted ? UpdateStatus::Unmodified : UpdateStatus::Deleted;
 }
@@ -822,20 +843,17 @@ void Query::setFieldValues(const std::vector<int>& rows, int fieldIndex, const Q
         throw DatabaseError(QStringLiteral("%1: setFieldValues needs cached updates").arg(objectName()));
     d->checkBrowseMode();
     const QVariant converted = convertForField(field(fieldIndex).dataType(), value);
-    if (!rows.empty())
-        d->fetchTo(qint64(*std::max_element(rows.begin(), rows.end())) + 1);
+    if (rows.empty())
+        return d->notifyDataSet();
+    const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+    d->fetchTo(qint64(*highest) + 1);
+    if (*lowest < 0 || size_t(*highest) >= d->rows.size())
+        throw DatabaseError(
+            QStringLiteral("%1: no row %2").arg(objectName()).arg(*lowest < 0 ? *lowest : *highest));
     d->ensureBaseline();
-    d->changes.reserve(d->changes.size() + rows.size());
-    d->changeOf.reserve(qsizetype(d->changes.size() + rows.size()));
-    for (const int row : rows) {
-        quint32& s = d->rows.at(size_t(row));
-        if (!d->changeOf.contains(s)) { // the first change of the row: a private copy, as a post makes
-            const quint32 copy = d->store.copyRow(s);
-            d->addChange(UpdateStatus::Modified, s, copy);
-            s = copy;
-        }
-        d->store.setValue(s, fieldIndex, converted);
-    }
+    d->copyOnFirstChange(rows);
+    for (const int row : rows)
+        d->store.setValue(d->rows[size_t(row)], fieldIndex, converted);
     d->notifyDataSet();
 }
 
@@ -1006,8 +1024,8 @@ UpdateStatus Query::rowStatus(int row) const {
     const std::optional<quint32> s = d->storageAt(row);
     if (!s)
         return UpdateStatus::Unmodified;
-    const auto change = d->changeOf.constFind(*s);
-    return change == d->changeOf.cend() ? UpdateStatus::Unmodified : d->changes[size_t(*change)].kind;
+    const int change = d->changeOf.find(*s);
+    return change < 0 ? UpdateStatus::Unmodified : d->changes[size_t(change)].kind;
 }
 
 bool Query::canFetchMore() const {

@@ -15,6 +15,27 @@ class QSqlQuery;
 
 namespace korva::db {
 
+/// Current storage row -> its cached change, or -1: an array over the storage rows, as selecting every
+/// row changes them all at once.
+class ChangeIndex {
+public:
+    int find(quint32 row) const { return row < m_of.size() ? m_of[row] : -1; }
+    bool contains(quint32 row) const { return find(row) >= 0; }
+    void set(quint32 row, int change) {
+        if (row >= m_of.size())
+            m_of.resize(size_t(row) + 1, -1);
+        m_of[row] = change;
+    }
+    void erase(quint32 row) {
+        if (row < m_of.size())
+            m_of[row] = -1;
+    }
+    void clear() { std::vector<int>().swap(m_of); }
+
+private:
+    std::vector<int> m_of;
+};
+
 struct Query::Private {
     /// One cached change; `base` is the row as read (none for an insert), `current` the row now.
     struct Change {
@@ -64,6 +85,8 @@ struct Query::Private {
     void endEdit();
     void ensureBaseline();
     void addChange(UpdateStatus kind, qint64 base, quint32 current);
+    /// Gives each visible row not changed yet its private copy, recorded as a modification.
+    void copyOnFirstChange(const std::vector<int>& visibleRows);
     /// Runs the update object's statement for one record (no update object: nothing to write).
     void runUpdate(UpdateSql::Kind kind, const QVariantList& newValues, const QVariantList& oldValues);
 
@@ -112,8 +135,8 @@ struct Query::Private {
 
     bool cached = false;
     QPointer<UpdateSql> updateObject;
-    std::vector<Change> changes;   ///< in the order made; kind Unmodified marks a dropped one
-    QHash<quint32, int> changeOf;  ///< current storage row -> change
+    std::vector<Change> changes; ///< in the order made; kind Unmodified marks a dropped one
+    ChangeIndex changeOf;
     std::vector<quint32> baseline; ///< visible order as read, kept while changes are cached
     bool hasBaseline = false;
     std::array<std::unique_ptr<Query>, 3> statements; ///< the update object's statements, prepared once

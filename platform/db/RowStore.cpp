@@ -530,20 +530,25 @@ void RowStore::setRow(quint32 row, const QVariantList& values) {
 }
 
 // Stored texts are never rewritten in place (a new value takes a new heap entry), so copies may share them.
-quint32 RowStore::copyRow(quint32 row) {
+quint32 RowStore::copyRows(const std::vector<quint32>& rows) {
+    const quint32 first = m_rows;
     for (int c = 0; c < columnCount(); ++c) {
         Column& column = m_columns[size_t(c)];
-        if (column.kind == StoreKind::Variant) {
-            const QVariant value = column.variants[row];
-            column.variants.push_back(value);
-            continue;
+        quint32 to = first;
+        for (const quint32 row : rows) {
+            if (column.kind == StoreKind::Variant) {
+                const QVariant value = column.variants[row];
+                column.variants.push_back(value);
+                continue;
+            }
+            const bool null = isNull(row, c);
+            const quint64 cell = column.cells[row];
+            column.cells.push_back(cell);
+            setNull(column, to++, null);
         }
-        const bool null = isNull(row, c);
-        const quint64 cell = column.cells[row];
-        column.cells.push_back(cell);
-        setNull(column, m_rows, null);
     }
-    return m_rows++;
+    m_rows += quint32(rows.size());
+    return first;
 }
 
 void RowStore::setValue(quint32 row, int column, const QVariant& value) {

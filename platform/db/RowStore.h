@@ -168,8 +168,9 @@ public:
     /// Appends a whole row; returns its index.
     quint32 appendRow(const QVariantList& values);
     void setRow(quint32 row, const QVariantList& values);
-    /// Appends a copy of a row without decoding it (texts and blobs shared); returns its index.
-    quint32 copyRow(quint32 row);
+    /// Appends copies of the rows, in their order, without decoding them (texts and blobs shared);
+    /// returns the first copy's index.
+    quint32 copyRows(const std::vector<quint32>& rows);
     /// Rewrites one cell of a row.
     void setValue(quint32 row, int column, const QVariant& value);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -115,38 +116,102 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
-/// A value of the plain range with a fraction. Most values of a data set have a short round-trip form,
-/// which is then the answer as it stands; a longer one tells where the first digit is, so one fixed
-/// form with the right number of decimals rounds it to 15 digits.
-char* formatPlain(double value, char* p) {
-    char* end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed).ptr;
-    char* digits = p + (*p == '-');
-    const char* point = std::find(digits, end, '.');
-    int exponent = static_cast<int>(point - digits) - 1;
-    int count = static_cast<int>(end - digits) - 1;
-    if (*digits == '0') {
-        const char* first = point + 1;
-        while (first < end && *first == '0')
-            ++first;
-        exponent = -static_cast<int>(first - point);
-        count = static_cast<int>(end - first);
+/// Removes the trailing decimal zeros of a non-zero value in four steps; returns how many went.
+int dropTrailingZeros(std::uint64_t& value) {
+    int dropped = 0;
+    for (const auto& [power, count] :
+         {std::pair<std::uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
+        if (value % power == 0) {
+            value /= power;
+            dropped += count;
+        }
+    return dropped;
+}
+
+/// Writes the decimal digits of a value so that they end at `end`, two at a time.
+void writeDigitsBackwards(std::uint64_t value, char* end) {
+    static constexpr auto Pairs = [] {
+        std::array<char, 200> pairs{};
+        for (int i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
+    while (value >= 100) {
+        end -= 2;
+        std::memcpy(end, &Pairs[2 * (value % 100)], 2);
+        value /= 100;
     }
-    if (count <= SignificantDigits)
-        return end;
-    const int decimals = SignificantDigits - 1 - exponent;
-    end = std::to_chars(p, p + LongestNumber, value, std::chars_format::fixed, decimals).ptr;
-    if (decimals > 0) {
-        while (end[-1] == '0')
-            --end;
-        if (end[-1] == '.')
-            --end;
+    if (value >= 10) {
+        end -= 2;
+        std::memcpy(end, &Pairs[2 * value], 2);
+    } else {
+        *--end = static_cast<char>('0' + value);
     }
-    // 999999999999999.9 rounds up to sixteen digits: 1E15 is written in exponent form.
-    if (decimals == 0 && end - digits > SignificantDigits) {
-        std::memcpy(digits, "1E15", 4);
-        return digits + 4;
+}
+
+/// An integer of the plain range (magnitude below 10^15).
+char* writeInteger(std::int64_t value, char* p) {
+    static constexpr auto Powers = [] {
+        std::array<std::uint64_t, 16> powers{};
+        powers[0] = 1;
+        for (size_t i = 1; i < powers.size(); ++i)
+            powers[i] = powers[i - 1] * 10;
+        return powers;
+    }();
+    if (value < 0)
+        *p++ = '-';
+    const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+    // Or-ing 1 changes no digit count and gives zero its one digit.
+    const std::uint64_t nonZero = magnitude | 1;
+    const int estimate = (static_cast<int>(std::bit_width(nonZero)) * 1233) >> 12; // floor(log10(2^bits))
+    p += estimate + (nonZero >= Powers[estimate]);
+    writeDigitsBackwards(magnitude, p);
+    return p;
+}
+
+/// Powers of ten that bound the plain range, exact as doubles from 1 on.
+constexpr std::array<double, 23> PowersOfTen = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                                1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+/// Index in PowersOfTen of the largest power not above a magnitude of the plain range.
+int plainExponent(double magnitude) {
+    const int binary = static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int exponent = (binary * 1233) >> 12; // floor(binary * log10(2)), one short at most
+    if (magnitude >= PowersOfTen[exponent + 5])
+        ++exponent;
+    return exponent;
+}
+
+/// A fraction of the plain range rounded to 15 digits by one exact scaling, the common case. Nothing
+/// when the scaled value lies too near a half for the product's rounding error to be ruled out, or when
+/// the magnitude sat on the inexact edge of a negative power; the exact path then decides.
+bool scaledDecimal(double value, Decimal& d) {
+    const double magnitude = std::abs(value);
+    const int exponent = plainExponent(magnitude);
+    // Below 2^50 the product is off by at most 2^-4; the scale (10^0 to 10^18) is exact.
+    const double scaled = magnitude * PowersOfTen[SignificantDigits - 1 - exponent + 4];
+    auto whole = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (std::abs(fraction - 0.5) < 0.125)
+        return false;
+    whole += fraction > 0.5;
+    constexpr std::uint64_t Lowest = 100000000000000, Carry = 1000000000000000;
+    if (whole < Lowest || whole > Carry)
+        return false;
+    d.negative = value < 0;
+    d.exponent = exponent;
+    if (whole == Carry) {
+        ++d.exponent;
+        whole = 1;
+        d.count = 1;
+    } else {
+        d.count = SignificantDigits - dropTrailingZeros(whole);
     }
-    return end;
+    writeDigitsBackwards(whole, d.digits + d.count);
+    return true;
 }
 
 /// Writes at most LongestNumber characters.
@@ -162,9 +227,10 @@ char* formatNumber(double value, char* p) {
     const double magnitude = std::abs(value);
     if (magnitude < ExponentFormFrom) {
         if (value == std::trunc(value))
-            return std::to_chars(p, p + LongestNumber, static_cast<long long>(value)).ptr;
+            return writeInteger(static_cast<std::int64_t>(value), p);
         if (magnitude >= PlainFormFrom)
-            return formatPlain(value, p);
+            if (Decimal d; scaledDecimal(value, d))
+                return layout(d, p);
     }
     return layout(roundedDecimal(value), p);
 }
@@ -175,7 +241,7 @@ template <typename Integer> char* formatInteger(Integer value, char* p) {
     if constexpr (std::is_signed_v<Integer>)
         plain = plain && value > -limit;
     if (plain)
-        return std::to_chars(p, p + LongestNumber, value).ptr;
+        return writeInteger(static_cast<std::int64_t>(value), p);
     return formatNumber(static_cast<double>(value), p);
 }
 
@@ -307,38 +373,64 @@ private:
     static size_t maxStringLength(std::string_view s) { return s.size() * LongestEscape + 2; }
 
     // Eight bytes at a time while none of them needs an escape (field names and values are mostly
-    // plain), then byte by byte up to the next plain block.
+    // plain). A shorter rest is checked and copied as one block too: the last eight bytes of the text,
+    // overlapping bytes already written the same, or two overlapping halves of a text of four to seven.
     static char* escaped(char* p, std::string_view s) {
         *p++ = '"';
         const char* in = s.data();
         const char* const end = in + s.size();
         while (in < end) {
-            if (end - in >= 8) {
-                std::uint64_t block;
-                std::memcpy(&block, in, 8);
+            const auto left = static_cast<size_t>(end - in);
+            if (left >= 8) {
+                const std::uint64_t block = load<std::uint64_t>(in);
                 if (!needsEscape(block)) {
                     std::memcpy(p, &block, 8);
                     p += 8;
                     in += 8;
                     continue;
                 }
+            } else if (s.size() >= 8) {
+                const std::uint64_t block = load<std::uint64_t>(end - 8);
+                if (!needsEscape(block)) {
+                    std::memcpy(p + left - 8, &block, 8);
+                    p += left;
+                    break;
+                }
+            } else if (left >= 4) {
+                const auto head = load<std::uint32_t>(in), tail = load<std::uint32_t>(end - 4);
+                if (!needsEscape(head | std::uint64_t{tail} << 32)) {
+                    std::memcpy(p, &head, 4);
+                    std::memcpy(p + left - 4, &tail, 4);
+                    p += left;
+                    break;
+                }
             }
-            const auto c = static_cast<unsigned char>(*in++);
-            const char escape = Escapes[c];
-            if (!escape) {
-                *p++ = static_cast<char>(c);
-                continue;
-            }
-            *p++ = '\\';
-            *p++ = escape;
-            if (escape == 'u') {
-                *p++ = '0';
-                *p++ = '0';
-                *p++ = HexDigits[c >> 4];
-                *p++ = HexDigits[c & 15];
-            }
+            p = escapedByte(static_cast<unsigned char>(*in++), p);
         }
         *p++ = '"';
+        return p;
+    }
+
+    template <typename Word> static Word load(const char* in) {
+        Word word;
+        std::memcpy(&word, in, sizeof word);
+        return word;
+    }
+
+    static char* escapedByte(unsigned char c, char* p) {
+        const char escape = Escapes[c];
+        if (!escape) {
+            *p++ = static_cast<char>(c);
+            return p;
+        }
+        *p++ = '\\';
+        *p++ = escape;
+        if (escape == 'u') {
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = HexDigits[c >> 4];
+            *p++ = HexDigits[c & 15];
+        }
         return p;
     }
 

@@ -651,8 +651,10 @@ QRect GridView::detailCellRect(int viewRow, int detailColumn) const {
 }
 
 CellStyle GridView::detailCellStyle(int viewRow, int detailColumn) const {
-    return m_detail ? m_detail->cellStyle(viewRow, m_model->rowAt(viewRow).detailRow, detailColumn)
-                    : CellStyle{};
+    const bool valid =
+        m_detail && detailColumn >= 0 && std::size_t(detailColumn) < m_detail->model()->columns().size();
+    return valid ? m_detail->cellStyle(viewRow, m_model->rowAt(viewRow).detailRow, detailColumn)
+                 : CellStyle{};
 }
 
 bool GridView::expandCurrent(bool expanded) {

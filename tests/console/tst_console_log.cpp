@@ -682,6 +682,12 @@ void TestConsoleLog::subItens() {
     QCOMPARE(corPintada(log, linhaDoItem(log, 5002)), Erro);
     QVERIFY(corPintada(log, linhaDoItem(log, 5001)) != Erro);
     QVERIFY(corPintada(log, linhaDoItem(log, 5006)) != Erro);
+    // Selecting all works on the items listed, opening every entry that has one.
+    log.MarcaDesmarcaTodos(1);
+    QCOMPARE(log.ContaSelecionados(), 4);
+    QCOMPARE(itensSob(log, 1006), QList<int>{5006});
+    log.MarcaDesmarcaTodos(0);
+    QCOMPARE(log.ContaSelecionados(), 0);
 
     QVERIFY(marcaItem(log, 5002));
     QCOMPARE(log.ContaSelecionados(), 1);

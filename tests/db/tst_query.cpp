@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <numeric>
 
 using namespace korva::db;
 
@@ -828,6 +829,25 @@ private slots:
         QCOMPARE(q->rowCount(), LoteCount);
         for (int r : {0, read - 1, read, LoteCount - 1})
             QCOMPARE(q->value(r, 0).toInt(), r + 1);
+    }
+
+    // Selecting every row of a half-read result reads it to the end and marks the rows read later too;
+    // a count afterwards sees each of them once.
+    void setFieldValuesReachesRowsNotReadYet() {
+        fillLotes(*fx, LoteCount);
+        auto q = lotes(true);
+        QVERIFY(q->canFetchMore());
+        std::vector<int> all(LoteCount);
+        std::iota(all.begin(), all.end(), 0);
+        const int nome = q->fieldIndex("NOME");
+        q->setFieldValues(all, nome, "Marcado");
+        int marked = 0;
+        for (int row = 0; row < q->rowCount(); ++row)
+            marked += q->value(row, nome) == QVariant("Marcado");
+        QCOMPARE(marked, LoteCount);
+        QCOMPARE(q->value(LoteCount - 1, 0).toInt(), LoteCount);
+        q->cancelUpdates();
+        QCOMPARE(q->value(LoteCount - 1, nome), QVariant("Lote 3000"));
     }
 
     void cancelAfterReadingOnRestoresEveryRow() {

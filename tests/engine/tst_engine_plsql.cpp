@@ -25,6 +25,7 @@ private slots:
     void failedBlockUsesItsNumbersUp();
     void procedures_data();
     void procedures();
+    void cutTextsAreRefused();
     void procedureRecursionIsBounded();
     void endlessLoopIsStopped();
     void deepNestingIsRefused();
@@ -164,6 +165,20 @@ void TestEnginePlsql::blocks_data() {
         "INSERT INTO KORVA.R SELECT COUNT(*) FROM KORVA.T; END;",
         "6");
     addCase("EXIT outside a loop", "BEGIN EXIT; END;", "PLS-00376");
+    // EXIT and CONTINUE with a label end or continue the loop of that label, from inside an inner one.
+    addCase("labelled EXIT",
+            "BEGIN <<fora>> FOR i IN 1..3 LOOP FOR j IN 1..3 LOOP EXIT fora WHEN j = 2; INSERT INTO KORVA.R "
+            "VALUES (i || j); END LOOP; END LOOP fora; INSERT INTO KORVA.R VALUES ('fim'); END;",
+            "11|fim");
+    addCase("labelled CONTINUE",
+            "BEGIN <<fora>> FOR i IN 1..2 LOOP <<dentro>> FOR j IN 1..3 LOOP CONTINUE fora WHEN j = 2; "
+            "INSERT INTO KORVA.R VALUES (i || j); END LOOP dentro; END LOOP; END;",
+            "11|21");
+    addCase("EXIT of a label that is no loop",
+            "BEGIN <<bloco>> BEGIN FOR i IN 1..2 LOOP EXIT bloco; END LOOP; END; END;", "PLS-00373");
+    addCase("EXIT of the caller's loop from a local procedure",
+            "BEGIN FOR i IN 1..2 LOOP DECLARE PROCEDURE p IS BEGIN EXIT; END; BEGIN p; END; END LOOP; END;",
+            "PLS-00376");
     // SELECT INTO: no row raises NO_DATA_FOUND (ORA-01403), several raise TOO_MANY_ROWS (ORA-01422).
     addCase("SELECT INTO",
             "DECLARE s VARCHAR2(30); n NUMBER; BEGIN SELECT S, N INTO s, n FROM KORVA.T WHERE N = 2; "
@@ -412,6 +427,10 @@ void TestEnginePlsql::executeImmediate_data() {
             "'INSERT INTO KORVA.D VALUES (5)'; EXECUTE IMMEDIATE 'SELECT X FROM KORVA.D' INTO n; "
             "INSERT INTO KORVA.R VALUES (n); END;",
             "5");
+    // In SQL each placeholder takes its USING value by position, also a name used twice.
+    addCase("SQL binds by position",
+            "BEGIN EXECUTE IMMEDIATE 'INSERT INTO KORVA.R VALUES (:a || :b || :a)' USING 'x', 'y', 'z'; END;",
+            "xyz");
     // In a block the binds are taken by name, each name once.
     addCase(
         "a block binds by name",
@@ -622,9 +641,34 @@ void TestEnginePlsql::procedures_data() {
             "ORA-00036");
     addCase("an IN parameter of a local procedure is read-only",
             "DECLARE PROCEDURE p (n NUMBER) IS BEGIN n := 1; END; BEGIN p(1); END;", "PLS-00363");
-    addCase("local functions are refused by name",
-            "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN NULL; END;",
-            "PLS-00103: FUNCTION declarations");
+    addCase("local function",
+            "DECLARE x NUMBER; FUNCTION dobro (n NUMBER, k NUMBER DEFAULT 2) RETURN NUMBER IS BEGIN RETURN n "
+            "* k; "
+            "END dobro; BEGIN x := dobro(4) + dobro(1, 3); INSERT INTO KORVA.R VALUES (x); END;",
+            "11");
+    addCase(
+        "recursive local function",
+        "DECLARE x NUMBER; FUNCTION fat (n NUMBER) RETURN NUMBER IS BEGIN IF n <= 1 THEN RETURN 1; END IF; "
+        "RETURN n * fat(n - 1); END; BEGIN x := fat(5); INSERT INTO KORVA.R VALUES (x); END;",
+        "120");
+    addCase("BOOLEAN local function in a condition",
+            "DECLARE FUNCTION par (n NUMBER) RETURN BOOLEAN IS BEGIN RETURN MOD(n, 2) = 0; END; BEGIN "
+            "FOR i IN 1..4 LOOP IF par(i) THEN INSERT INTO KORVA.R VALUES (i); END IF; END LOOP; END;",
+            "2|4");
+    // A function that reaches its end without RETURN raises ORA-06503.
+    addCase("function returned without value",
+            "DECLARE x NUMBER; FUNCTION f RETURN NUMBER IS BEGIN NULL; END; BEGIN x := f; END;", "ORA-06503");
+    // A function declared in a block is PL/SQL only: a SQL statement cannot call it (PLS-00231).
+    addCase(
+        "local function in SQL",
+        "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN INSERT INTO KORVA.R VALUES (f); END;",
+        "PLS-00231");
+    addCase("function called as a procedure",
+            "DECLARE FUNCTION f RETURN NUMBER IS BEGIN RETURN 1; END; BEGIN f; END;", "PLS-00221");
+    addCase("RETURN with a value in a procedure", "DECLARE PROCEDURE p IS BEGIN RETURN 1; END; BEGIN p; END;",
+            "PLS-00372");
+    addCase("the engine's own call names no function",
+            "DECLARE x NUMBER; BEGIN x := KORVA_PLSQL.LOCAL_FUNCTION(7); END;", "ORA-");
     // Packages of procedures: the body defines what the specification declares.
     const QString pacote =
         "CREATE OR REPLACE PACKAGE KORVA.PKG_T IS\n  PROCEDURE GRAVA (P_V VARCHAR2);\n  PROCEDURE DUAS;\nEND "
@@ -658,6 +702,29 @@ void TestEnginePlsql::procedures() {
     EngineFixture f;
     prepareTables(f);
     runScript(f, text, expected);
+}
+
+// Every cut of a text using the newer constructs is refused with an Oracle error or runs; none may crash.
+void TestEnginePlsql::cutTextsAreRefused() {
+    EngineFixture f;
+    prepareTables(f);
+    const QStringList texts = {
+        "DECLARE CURSOR c (p NUMBER DEFAULT 1) IS SELECT N FROM KORVA.T WHERE N > p; r c%ROWTYPE; "
+        "PROCEDURE q (a IN OUT NUMBER) IS BEGIN a := a + 1; END q; FUNCTION g (a NUMBER) RETURN NUMBER IS "
+        "BEGIN RETURN a * g(0); END; n NUMBER := 0; BEGIN n := g(1); OPEN c(0); "
+        "FETCH c INTO r; CLOSE c; FOR x IN c LOOP q(n); END LOOP; CASE n WHEN 1 THEN NULL; ELSE r.N := 2; "
+        "END CASE; EXECUTE IMMEDIATE 'SELECT 1 FROM DUAL' INTO n USING 1; END;",
+        "CREATE OR REPLACE PACKAGE BODY KORVA.PKG_T IS PROCEDURE P (A NUMBER) IS BEGIN CASE WHEN A > 1 THEN "
+        "NULL; END CASE; END P; END PKG_T;"};
+    for (const QString& text : texts) {
+        QString cut;
+        for (const QString& piece : text.split(u' ')) {
+            cut += piece;
+            const QString error = f.errorOf(cut);
+            QVERIFY2(error.isEmpty() || error.startsWith("ORA-"), qPrintable(cut + "\n-> " + error));
+            cut += u' ';
+        }
+    }
 }
 
 void TestEnginePlsql::procedureRecursionIsBounded() {
