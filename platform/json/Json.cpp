@@ -116,14 +116,18 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
+/// 10^0 to 10^15: the digit counts of plain integers.
+constexpr auto WholePowersOfTen = [] {
+    std::array<std::uint64_t, 16> powers{};
+    powers[0] = 1;
+    for (size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
 /// Divides out 10^Zeros when it divides the value; a constant divisor spares a division instruction.
 template <int Zeros> int dropZeros(std::uint64_t& value) {
-    constexpr std::uint64_t Power = [] {
-        std::uint64_t power = 1;
-        for (int i = 0; i < Zeros; ++i)
-            power *= 10;
-        return power;
-    }();
+    constexpr std::uint64_t Power = WholePowersOfTen[Zeros];
     if (value % Power != 0)
         return 0;
     value /= Power;
@@ -163,20 +167,13 @@ void writeDigitsBackwards(std::uint64_t value, char* end) {
 
 /// An integer of the plain range (magnitude below 10^15).
 char* writeInteger(std::int64_t value, char* p) {
-    static constexpr auto Powers = [] {
-        std::array<std::uint64_t, 16> powers{};
-        powers[0] = 1;
-        for (size_t i = 1; i < powers.size(); ++i)
-            powers[i] = powers[i - 1] * 10;
-        return powers;
-    }();
     if (value < 0)
         *p++ = '-';
     const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
     // Or-ing 1 changes no digit count and gives zero its one digit.
     const std::uint64_t nonZero = magnitude | 1;
     const int estimate = (static_cast<int>(std::bit_width(nonZero)) * 1233) >> 12; // floor(log10(2^bits))
-    p += estimate + (nonZero >= Powers[estimate]);
+    p += estimate + (nonZero >= WholePowersOfTen[estimate]);
     writeDigitsBackwards(magnitude, p);
     return p;
 }

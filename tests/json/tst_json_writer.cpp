@@ -19,6 +19,7 @@ private slots:
     void everyFiniteNumberReadsBack();
     void integersStoredAsIntegers_data();
     void integersStoredAsIntegers();
+    void integersAtEveryDigitCount();
     void strings_data();
     void strings();
     void stringsAgreeWithByteByByteEscaping();
@@ -145,6 +146,17 @@ void TestJsonWriter::integersStoredAsIntegers() {
     QCOMPARE(korva::json::readableText(Json(static_cast<std::int64_t>(value))), text);
     if (value > 0)
         QCOMPARE(korva::json::readableText(Json(static_cast<std::uint64_t>(value))), text);
+}
+
+void TestJsonWriter::integersAtEveryDigitCount() {
+    // Each side of every change of digit count, stored as integer and as whole double.
+    for (qint64 power = 1; power <= 100000000000000; power *= 10)
+        for (const qint64 magnitude : {power - 1, power, power + 1})
+            for (const qint64 value : {magnitude, -magnitude}) {
+                const QByteArray expected = QByteArray::number(value);
+                QCOMPARE(korva::json::readableText(Json(static_cast<std::int64_t>(value))), expected);
+                QCOMPARE(korva::json::readableText(Json(static_cast<double>(value))), expected);
+            }
 }
 
 void TestJsonWriter::strings_data() {
