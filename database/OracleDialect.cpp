@@ -98,13 +98,13 @@ public:
         rewriteRowLimiting();
         rewriteRownum();
         padLiteralComparisons();
-        rewriteOuterJoins();
         rewriteDeleteWithoutFrom();
         dropForUpdate();
         rewriteArithmetic();
         rewriteConcatenations();
         addNullOrdering();
         nameSelectItems();
+        rewriteOuterJoins(); // last: it moves conditions and tables as the other rewrites left them
         RewrittenSql result;
         result.dates = dateHints();
         result.binds = m_binds;
@@ -884,6 +884,15 @@ private:
         }
     }
 
+    /// Removes a (+) and keeps what other rewrites wrote around it (a closing parenthesis of a call).
+    void dropMark(qsizetype k) {
+        QString kept;
+        for (qsizetype m = k; m <= k + 2; ++m)
+            kept += m_prefix[m] + m_suffix[m];
+        blank(k, k + 2);
+        m_suffix[k - 1] += kept;
+    }
+
     /// Clause keyword at the same depth as `from`, searching forward from it; `last()` when none.
     qsizetype clauseAt(qsizetype from, const QSet<QString>& words) const {
         for (qsizetype k = from; k < last(); k = unitEnd(k) + 1) {
@@ -932,20 +941,39 @@ private:
             }
             for (qsizetype k = b; k <= e; ++k) {
                 if (isOuterMark(k))
-                    blank(k, k + 2);
+                    dropMark(k);
             }
             joins[table].append(render(b, e).trimmed());
             blank(b, e);
             set(b, "1 = 1");
         }
         QString appended;
-        for (auto it = joins.begin(); it != joins.end(); ++it) {
-            const auto [b, e] = tables[it.key()];
-            appended += " LEFT JOIN " + render(b, e).trimmed() + " ON " + it.value().join(" AND ");
+        for (const qsizetype table : joinOrder(joins.keys(), outerTo)) {
+            const auto [b, e] = tables[table];
+            appended += " LEFT JOIN " + render(b, e).trimmed() + " ON " + joins[table].join(" AND ");
             blank(b, e);
             blank(is(b - 1, ",") ? b - 1 : e + 1, is(b - 1, ",") ? b - 1 : e + 1);
         }
         m_suffix[where - 1] += appended;
+    }
+
+    /// The optional tables in an order where each comes after the optional tables its conditions name, so
+    /// every ON clause refers only to tables joined before it (a.x = b.x(+) AND b.y = c.y(+): b, then c).
+    static QList<qsizetype> joinOrder(QList<qsizetype> pending,
+                                      const QSet<std::pair<qsizetype, qsizetype>>& outerTo) {
+        QList<qsizetype> order;
+        while (!pending.isEmpty()) {
+            const auto ready = std::find_if(pending.begin(), pending.end(), [&](qsizetype table) {
+                return std::none_of(pending.begin(), pending.end(), [&](qsizetype other) {
+                    return other != table && outerTo.contains({table, other});
+                });
+            });
+            if (ready == pending.end())
+                throw OracleError("ORA-01416: two tables cannot be outer-joined to each other");
+            order.append(*ready);
+            pending.erase(ready);
+        }
+        return order;
     }
 
     /// Conditions joined by AND at the top of [b, e] (the AND of a BETWEEN belongs to it).

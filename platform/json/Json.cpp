@@ -116,16 +116,26 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
-/// Removes the trailing decimal zeros of a non-zero value in four steps; returns how many went.
+/// Divides out 10^Zeros when it divides the value; a constant divisor spares a division instruction.
+template <int Zeros> int dropZeros(std::uint64_t& value) {
+    constexpr std::uint64_t Power = [] {
+        std::uint64_t power = 1;
+        for (int i = 0; i < Zeros; ++i)
+            power *= 10;
+        return power;
+    }();
+    if (value % Power != 0)
+        return 0;
+    value /= Power;
+    return Zeros;
+}
+
+/// Removes the trailing decimal zeros of a non-zero value below 10^16; returns how many went.
 int dropTrailingZeros(std::uint64_t& value) {
-    int dropped = 0;
-    for (const auto& [power, count] :
-         {std::pair<std::uint64_t, int>{100000000, 8}, {10000, 4}, {100, 2}, {10, 1}})
-        if (value % power == 0) {
-            value /= power;
-            dropped += count;
-        }
-    return dropped;
+    const int eight = dropZeros<8>(value);
+    const int four = dropZeros<4>(value);
+    const int two = dropZeros<2>(value);
+    return eight + four + two + dropZeros<1>(value);
 }
 
 /// Writes the decimal digits of a value so that they end at `end`, two at a time.

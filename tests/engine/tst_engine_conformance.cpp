@@ -288,6 +288,19 @@ void TestEngineConformance::queries_data() {
     QTest::newRow("outer join on unqualified columns")
         << "SELECT COUNT(W) || '/' || COUNT(*) FROM " + three + " A, (SELECT 1 W FROM DUAL) B WHERE V = W(+)"
         << QVariant("1/3");
+    QTest::newRow("outer join on an expression") << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
+                                                        " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) + 1"
+                                                 << QVariant("1/3");
+    QTest::newRow("outer join on a concatenation")
+        << "SELECT COUNT(B.V) || '/' || COUNT(*) FROM " + three +
+               " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND 'x' || B.V(+) = 'x1'"
+        << QVariant("1/3");
+    // C is optional to B, itself optional to A, though the FROM clause names C first.
+    QTest::newRow("outer joins in a chain")
+        << "SELECT COUNT(C.W) || '/' || COUNT(B.V) || '/' || COUNT(*) FROM " + three +
+               " A, (SELECT 1 W FROM DUAL) C, (SELECT 1 V FROM DUAL UNION ALL SELECT 2 FROM DUAL) B "
+               "WHERE A.V = B.V(+) AND B.V = C.W(+)"
+        << QVariant("1/2/3");
     QTest::newRow("outer join with a constant")
         << "SELECT COUNT(B.V) FROM " + three +
                " A, (SELECT 1 V FROM DUAL) B WHERE A.V = B.V(+) AND B.V(+) = 2"
