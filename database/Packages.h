@@ -18,6 +18,9 @@ void registerDbmsJob();
 /// The company selected for the session (KORVA.PKG_KORVA.GET_EMPRESA); null when none.
 QVariant empresaAtual(Session& session);
 
+/// The statement of marcaResolvidos (engine SQL), binds: id, resource, identifier, key, id.
+extern const char* const MarcaResolvidosSql;
+
 /// Marks the pending log entries of a resource, identifier and key written before entry `id` as adjusted by
 /// it.
 void marcaResolvidos(Session& session, qint64 id, const QVariant& recurso, const QVariant& identificador,

@@ -58,13 +58,14 @@ void inserirLog(Session& session, const QVariantList& args) {
 
 // A "Resolvido" exchange settles the pending entries of the same resource, identifier and key written
 // before it: they become adjusted, pointing at the entry that resolved them.
+const char* const MarcaResolvidosSql =
+    "UPDATE KORVA_MAT.INTEGRACAO_LOG SET RESOLVE_INTEGRACAO = 0, ID_RESOLVE_INTEGRACAO = ? "
+    "WHERE ID_INTEGRACAO_RECURSO = ? AND IDENTIFICADOR IS ? AND COALESCE(CHAVE_CARACTER, CHAVE) IS ? "
+    "AND RESOLVE_INTEGRACAO = 1 AND ID_RESOLVE_INTEGRACAO IS NULL AND ID_INTEGRACAO_LOG < ?";
+
 void marcaResolvidos(Session& session, qint64 id, const QVariant& recurso, const QVariant& identificador,
                      const QVariant& chave) {
-    session.exec(
-        "UPDATE KORVA_MAT.INTEGRACAO_LOG SET RESOLVE_INTEGRACAO = 0, ID_RESOLVE_INTEGRACAO = ? "
-        "WHERE ID_INTEGRACAO_RECURSO = ? AND IDENTIFICADOR IS ? AND COALESCE(CHAVE_CARACTER, CHAVE) IS ? "
-        "AND RESOLVE_INTEGRACAO = 1 AND ID_RESOLVE_INTEGRACAO IS NULL AND ID_INTEGRACAO_LOG < ?",
-        {id, recurso, identificador, chave, id});
+    session.exec(MarcaResolvidosSql, {id, recurso, identificador, chave, id});
 }
 
 void registerIntegracao() {

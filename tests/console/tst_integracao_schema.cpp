@@ -6,6 +6,7 @@
 #include "console/U_IntegracaoSchema.h"
 #include "database/EngineApi.h"
 #include "database/OracleDialect.h"
+#include "database/Packages.h"
 #include "platform/db/FormatSettings.h"
 
 #include <QtTest>
@@ -46,6 +47,7 @@ private slots:
     void resolve_data();
     void resolve();
     void logLidoPeloIndiceSemOrdenar();
+    void acertoDosPendentesLePeloIndiceDosPendentes();
 };
 
 void TestIntegracaoSchema::textosDoJob_data() {
@@ -272,4 +274,15 @@ void TestIntegracaoSchema::logLidoPeloIndiceSemOrdenar() {
 }
 
 QTEST_MAIN(TestIntegracaoSchema)
+// Settling the pending entries of an identifier must not read the resource's whole history.
+void TestIntegracaoSchema::acertoDosPendentesLePeloIndiceDosPendentes() {
+    ConsoleFixture f;
+    QStringList plano;
+    for (const QVariantList& passo : f.session().select(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                                        korva::engine::packages::MarcaResolvidosSql))
+        plano << passo.last().toString();
+    const QString texto = plano.join(u'\n');
+    QVERIFY2(texto.contains(QLatin1String("USING INDEX IX_INTEGRACAO_LOG_PENDENTE")), qPrintable(texto));
+}
+
 #include "tst_integracao_schema.moc"
