@@ -116,9 +116,9 @@ char* layout(const Decimal& d, char* p) {
     return writeDigits(d.digits + integerDigits, d.count - integerDigits, p);
 }
 
-/// 10^0 to 10^15: the digit counts of plain integers.
+/// 10^0 to 10^18: digit counts of plain integers and the scales of plain fractions.
 constexpr auto WholePowersOfTen = [] {
-    std::array<std::uint64_t, 16> powers{};
+    std::array<std::uint64_t, 19> powers{};
     powers[0] = 1;
     for (size_t i = 1; i < powers.size(); ++i)
         powers[i] = powers[i - 1] * 10;
@@ -179,9 +179,8 @@ char* writeInteger(std::int64_t value, char* p) {
 }
 
 /// Powers of ten that bound the plain range, exact as doubles from 1 on.
-constexpr std::array<double, 23> PowersOfTen = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
-                                                1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+constexpr std::array<double, 20> PowersOfTen = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 /// Index in PowersOfTen of the largest power not above a magnitude of the plain range.
 int plainExponent(double magnitude) {
@@ -192,19 +191,23 @@ int plainExponent(double magnitude) {
     return exponent;
 }
 
-/// A fraction of the plain range rounded to 15 digits by one exact scaling, the common case. Nothing
-/// when the scaled value lies too near a half for the product's rounding error to be ruled out, or when
-/// the magnitude sat on the inexact edge of a negative power; the exact path then decides.
+/// A fraction of the plain range rounded to 15 digits by one exact integer scaling, the common case.
+/// Nothing for an exact tie, or when the magnitude sat on the inexact edge of a negative power; the
+/// exact decimal path then decides.
 bool scaledDecimal(double value, Decimal& d) {
+    __extension__ typedef unsigned __int128 Wide;
     const double magnitude = std::abs(value);
     const int exponent = plainExponent(magnitude);
-    // Below 2^50 the product is off by at most 2^-4; the scale (10^0 to 10^18) is exact.
-    const double scaled = magnitude * PowersOfTen[SignificantDigits - 1 - exponent + 4];
-    auto whole = static_cast<std::uint64_t>(scaled);
-    const double fraction = scaled - static_cast<double>(whole);
-    if (std::abs(fraction - 0.5) < 0.125)
+    // The magnitude is mantissa * 2^-shift (shift 3 to 66 here), so mantissa * 10^(14 - exponent), below
+    // 2^113, holds the scaled value exactly: whole part above the shift, fraction below.
+    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52);
+    const Wide scaled = Wide{mantissa} * WholePowersOfTen[SignificantDigits - 1 - exponent];
+    const Wide fraction = scaled & ((Wide{1} << shift) - 1), half = Wide{1} << (shift - 1);
+    if (fraction == half)
         return false;
-    whole += fraction > 0.5;
+    auto whole = static_cast<std::uint64_t>(scaled >> shift) + (fraction > half);
     constexpr std::uint64_t Lowest = 100000000000000, Carry = 1000000000000000;
     if (whole < Lowest || whole > Carry)
         return false;
