@@ -79,6 +79,15 @@ void addCase(const char* name, const QString& text, const QString& expected) {
     QTest::newRow(name) << text << expected;
 }
 
+/// Runs the current data row's text on fresh tables with `how` (check or runScript).
+void runRow(void (*how)(EngineFixture&, const QString&, const QString&)) {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    EngineFixture f;
+    prepareTables(f);
+    how(f, text, expected);
+}
+
 } // namespace
 
 void TestEnginePlsql::blocks_data() {
@@ -319,11 +328,7 @@ void TestEnginePlsql::caseStatements_data() {
 }
 
 void TestEnginePlsql::caseStatements() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    runScript(f, text, expected);
+    runRow(runScript);
 }
 
 void TestEnginePlsql::cursors_data() {
@@ -394,11 +399,7 @@ void TestEnginePlsql::cursors_data() {
 }
 
 void TestEnginePlsql::cursors() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    check(f, text, expected);
+    runRow(check);
 }
 
 void TestEnginePlsql::executeImmediate_data() {
@@ -458,19 +459,11 @@ void TestEnginePlsql::executeImmediate_data() {
 }
 
 void TestEnginePlsql::executeImmediate() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    check(f, text, expected);
+    runRow(check);
 }
 
 void TestEnginePlsql::blocks() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    check(f, text, expected);
+    runRow(check);
 }
 
 void TestEnginePlsql::sequences_data() {
@@ -525,11 +518,7 @@ void TestEnginePlsql::sequences_data() {
 }
 
 void TestEnginePlsql::sequences() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    runScript(f, text, expected);
+    runRow(runScript);
 }
 
 void TestEnginePlsql::currvalBelongsToTheSession() {
@@ -697,11 +686,7 @@ void TestEnginePlsql::procedures_data() {
 }
 
 void TestEnginePlsql::procedures() {
-    QFETCH(QString, text);
-    QFETCH(QString, expected);
-    EngineFixture f;
-    prepareTables(f);
-    runScript(f, text, expected);
+    runRow(runScript);
 }
 
 // Every cut of a text using the newer constructs is refused with an Oracle error or runs; none may crash.
