@@ -152,17 +152,26 @@ void writeDigitsBackwards(std::uint64_t value, char* end) {
         }
         return pairs;
     }();
-    while (value >= 100) {
+    const auto pair = [&end](std::uint32_t twoDigits) {
         end -= 2;
-        std::memcpy(end, &Pairs[2 * (value % 100)], 2);
-        value /= 100;
+        std::memcpy(end, &Pairs[2 * twoDigits], 2);
+    };
+    // Eight digits at a time below the top ones: two short chains of 32-bit steps the processor runs
+    // side by side, rather than one long 64-bit chain.
+    constexpr std::uint64_t EightDigits = 100000000;
+    while (value >= EightDigits) {
+        auto low = static_cast<std::uint32_t>(value % EightDigits);
+        value /= EightDigits;
+        for (int i = 0; i < 4; ++i, low /= 100)
+            pair(low % 100);
     }
-    if (value >= 10) {
-        end -= 2;
-        std::memcpy(end, &Pairs[2 * value], 2);
-    } else {
-        *--end = static_cast<char>('0' + value);
-    }
+    auto top = static_cast<std::uint32_t>(value);
+    for (; top >= 100; top /= 100)
+        pair(top % 100);
+    if (top >= 10)
+        pair(top);
+    else
+        *--end = static_cast<char>('0' + top);
 }
 
 /// An integer of the plain range (magnitude below 10^15).
