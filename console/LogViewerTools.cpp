@@ -94,11 +94,6 @@ LogViewerTools::LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* 
     retranslateUi();
 }
 
-// The grid goes with the widgets below: its moves must not reach a half-destroyed window.
-LogViewerTools::~LogViewerTools() {
-    disconnect(m_log->view_log->selectionModel(), nullptr, this, nullptr);
-}
-
 // A listing still being read is long and the chart reads all of it: a timer (which runs after the
 // pending repaints) counts it once the grid's first screen is up.
 void LogViewerTools::aoListar() {

@@ -29,7 +29,6 @@ class LogViewerTools : public QWidget {
 public:
     /// Takes the viewer's grid out of `layout` and puts itself, holding the grid, in its place.
     LogViewerTools(TF_ConsoleIntegracaoDetalheLog* log, QBoxLayout* layout);
-    ~LogViewerTools() override;
 
     LogOutcomeChart* grafico() const { return m_grafico; }
     LogPayloadPane* painel() const { return m_painel; }

@@ -192,7 +192,11 @@ TF_ConsoleIntegracaoDetalheLog::TF_ConsoleIntegracaoDetalheLog(TF_ConsoleIntegra
     retranslateUi();
 }
 
-TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() = default;
+// The tools follow the grid: they go first, while the window is whole, so the grid's last moves
+// during its own destruction reach nobody.
+TF_ConsoleIntegracaoDetalheLog::~TF_ConsoleIntegracaoDetalheLog() {
+    delete ferramentas;
+}
 
 void TF_ConsoleIntegracaoDetalheLog::configuraConsultas() {
     Q_Log = new Query(DataBase, this);

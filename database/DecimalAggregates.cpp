@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <sqlite3.h>
@@ -132,8 +133,18 @@ struct Sum {
 };
 static_assert(std::is_trivial_v<Sum>);
 
+// SQLite's aggregate memory is only 8-byte aligned, the 128-bit coefficient needs 16: the sum sits at the
+// first aligned address of a block with room to spare (the same block, so the same address, every call).
+Sum* alignedSum(sqlite3_context* context, int bytes) {
+    const auto raw = reinterpret_cast<std::uintptr_t>(sqlite3_aggregate_context(context, bytes));
+    if (!raw)
+        return nullptr;
+    constexpr std::uintptr_t mask = alignof(Sum) - 1;
+    return reinterpret_cast<Sum*>((raw + mask) & ~mask);
+}
+
 template <int Sign> void step(sqlite3_context* context, int, sqlite3_value** args) {
-    auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(context, sizeof(Sum)));
+    Sum* sum = alignedSum(context, int(sizeof(Sum) + alignof(Sum)));
     if (!sum)
         return sqlite3_result_error_nomem(context);
     try {
@@ -144,7 +155,7 @@ template <int Sign> void step(sqlite3_context* context, int, sqlite3_value** arg
 }
 
 const Sum* sumOf(sqlite3_context* context) {
-    const auto* sum = static_cast<const Sum*>(sqlite3_aggregate_context(context, 0));
+    const Sum* sum = alignedSum(context, 0);
     return sum && sum->count > 0 ? sum : nullptr;
 }
 
