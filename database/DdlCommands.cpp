@@ -69,7 +69,7 @@ void createProcedure(EngineSession& session, const QString& text, const QList<To
 
 // --- packages --------------------------------------------------------------------------------------------
 
-// A package's specification: the procedures it makes public, and whether its body was created.
+// A package's public part: the procedures it declares, and whether its body was created.
 const QString PackagesTable = QStringLiteral(
     "CREATE TABLE IF NOT EXISTS main.ENGINE_PACKAGES (NAME VARCHAR2(261) PRIMARY KEY, PROCEDURES "
     "VARCHAR2(4000), HAS_BODY NUMBER(1) NOT NULL)");
@@ -189,19 +189,20 @@ void createBody(EngineSession& session, const QString& text, const QList<Token>&
         i = last + 1;
     }
     packageEnd(tokens, i);
-    const QVariantList specification = packageRow(session, name);
-    if (specification.isEmpty())
+    const QVariantList declared = packageRow(session, name);
+    // The messages below are Oracle's own, word for word.
+    if (declared.isEmpty())
         throw OracleError(
             QString("ORA-06550: PLS-00304: cannot compile body of '%1' without its specification").arg(name));
-    if (word == 1 && specification[1].toInt() == 1)
+    if (word == 1 && declared[1].toInt() == 1)
         throw OracleError(QString("ORA-00955: name is already used by an existing object (%1)").arg(name));
-    for (const QString& declared : specification[0].toString().split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& procedure : declared[0].toString().split(u',', Qt::SkipEmptyParts)) {
         if (std::none_of(procedures.begin(), procedures.end(),
-                         [&](const auto& p) { return p.name == declared; }))
+                         [&](const auto& p) { return p.name == procedure; }))
             throw OracleError(
                 QString("ORA-06550: PLS-00323: subprogram or cursor '%1' is declared in a package "
                         "specification and must be defined in the package body")
-                    .arg(declared));
+                    .arg(procedure));
     }
     dropBody(session, name);
     session.exec("UPDATE main.ENGINE_PACKAGES SET HAS_BODY = 1 WHERE NAME = ?", {name});

@@ -658,7 +658,7 @@ void TestEnginePlsql::procedures_data() {
             "PLS-00372");
     addCase("the engine's own call names no function",
             "DECLARE x NUMBER; BEGIN x := KORVA_PLSQL.LOCAL_FUNCTION(7); END;", "ORA-");
-    // Packages of procedures: the body defines what the specification declares.
+    // Packages of procedures: the body defines what the package declares.
     const QString pacote =
         "CREATE OR REPLACE PACKAGE KORVA.PKG_T IS\n  PROCEDURE GRAVA (P_V VARCHAR2);\n  PROCEDURE DUAS;\nEND "
         "PKG_T;\n/CREATE OR REPLACE PACKAGE BODY KORVA.PKG_T IS\n  PROCEDURE GRAVA (P_V VARCHAR2) IS\n  "
@@ -669,7 +669,7 @@ void TestEnginePlsql::procedures_data() {
     addCase("package procedures", pacote + "BEGIN KORVA.PKG_T.DUAS; END;", "a|b");
     addCase("dropped package", pacote + "DROP PACKAGE KORVA.PKG_T\n/BEGIN KORVA.PKG_T.DUAS; END;",
             "PLS-00201");
-    addCase("body without a specification",
+    addCase("body of an undeclared package",
             "CREATE PACKAGE BODY KORVA.PKG_X IS PROCEDURE P IS BEGIN NULL; END; END;\n/BEGIN NULL; END;",
             "PLS-00304");
     addCase(
