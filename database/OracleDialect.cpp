@@ -503,7 +503,9 @@ private:
 
     /// Whether every column of [b, e] outside aggregates stands inside a GROUP BY expression.
     bool isGroupedExpr(qsizetype b, qsizetype e, const QList<std::pair<qsizetype, qsizetype>>& groups) const {
-        for (const auto& [cb, ce] : freeColumns(b, e)) {
+        for (const auto& column : freeColumns(b, e)) {
+            const qsizetype cb = column.first;
+            const qsizetype ce = column.second;
             const bool covered = std::any_of(groups.begin(), groups.end(), [&](const auto& group) {
                 return sameColumn(group.first, group.second, cb, ce) ||
                        containsGroup(b, e, group.first, group.second, cb, ce);

@@ -1116,7 +1116,9 @@ private:
         };
         Placed placed;
         bool named = false;
-        for (const auto& [b, e] : args) {
+        for (const auto& arg : args) {
+            const qsizetype b = arg.first;
+            const qsizetype e = arg.second;
             qsizetype position = placed.size();
             const bool byName = t(b).isIdentifier() && is(b + 1, "=>");
             if (byName) {
